@@ -186,12 +186,14 @@ public:
     std::vector<QByteArray> outMessages() const;      // OUT payloads with request 0x1D, in order
     int transfers() const;                             // transfers answered since plug-in
 
+    // Implementation, shared with the emulation code.
+    struct Private;
+    std::unique_ptr<Private> d;
+
 private:
     friend class Testbed;
-    struct Private;
     explicit Unit(Testbed *bed, int index, const UnitOptions &opts);
     ~Unit();
-    std::unique_ptr<Private> d;
 };
 
 class Testbed {
@@ -220,8 +222,7 @@ public:
     static uint16_t vendorId();
     static uint16_t productId();
 
-private:
-    friend class Unit;
+    // Implementation, shared with the emulation code.
     struct Private;
     std::unique_ptr<Private> d;
 };
