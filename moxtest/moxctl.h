@@ -97,13 +97,17 @@ typedef struct {
 
 t_err_t moxctl_init(moxctl_t *mox, usbdevs_dev_t *dev);
 
-// Transport.
+// Transport. moxctl_recv asks for the message's capacity (at most 64) and
+// then sets the capacity to the bytes actually received, so the reader never
+// looks past them; init the message again before reusing it for a receive.
 t_err_t moxctl_send(moxctl_t *mox, moxmsg_t *msg);
 t_err_t moxctl_recv(moxctl_t *mox, moxmsg_t *msg);
 t_err_t moxctl_wait_ready(moxctl_t *mox);
 
 // Asks the blocking loops (ready poll, receive loops, upload) to give up at
-// their next step, so the device thread can stop at shutdown.
+// their next step, so the device thread can stop at shutdown. While the
+// request stands every command and read fails at its ready poll; withdraw it with
+// moxctl_request_stop(false).
 void moxctl_request_stop(bool stop);
 bool moxctl_stop_requested(void);
 
