@@ -2,6 +2,7 @@
 #include "paint.h"
 #include "pictures.h"
 
+#include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QPainterPath>
 #include <QRadialGradient>
@@ -84,13 +85,17 @@ void knobRing(QPainter &p, int x, int y)
 {
     p.save();
     p.setRenderHint(QPainter::Antialiasing, true);
-    p.setPen(Qt::NoPen);
     const QPointF c(x + 9, y + 9);
+    // Faint travel arc from seven to five o'clock, marks at ends and centre.
+    p.setPen(QPen(QColor(0x3a, 0x3e, 0x46), 1.0));
+    p.setBrush(Qt::NoBrush);
+    p.drawArc(QRectF(c.x() - 11, c.y() - 11, 22, 22), -60 * 16, 300 * 16);
+    p.setPen(Qt::NoPen);
     for (int k = 0; k <= 4; ++k) {
         const qreal a = qDegreesToRadians(-150.0 + 75.0 * k);
         const QPointF d(qSin(a), -qCos(a));
-        p.setBrush(k == 2 ? pal::caption : pal::captionDim);
-        p.drawEllipse(c + d * 11.0, 0.9, 0.9);
+        p.setBrush(k == 2 || k == 0 || k == 4 ? pal::caption : pal::captionDim);
+        p.drawEllipse(c + d * 11.0, 1.1, 1.1);
     }
     p.restore();
 }
@@ -151,7 +156,7 @@ void eqSection(QPainter &p, const QJsonObject &L)
         const QJsonObject c = v.toObject();
         const int left = num(c, "knobX") - 2;
         const int right = num(c, "dispX") + num(c, "dispW");
-        spacedText(p, QRect(left, firstRow - 14, right - left, 11), Qt::AlignCenter, cf, pal::captionDim,
+        spacedText(p, QRect(left, firstRow - 14, right - left, 11), Qt::AlignCenter, cf, pal::caption,
                    c.value("caption").toString(), 1.0);
     }
     // Thin rules between the rows, under the displays.
@@ -214,8 +219,7 @@ void compSection(QPainter &p, const QJsonObject &L)
     const QPair<int, QString> grTicks[] = {{0, "0"}, {15, "6"}, {31, "12"}, {47, "18"}, {62, "24"}};
     for (const auto &t : grTicks) {
         const int y = grr.top() + t.first;
-        hline(p, grr.right() + 2, grr.right() + 4, y, pal::captionDim);
-        text(p, QRect(grr.right() + 6, y - 5, 14, 10), Qt::AlignLeft | Qt::AlignVCenter, sf, pal::captionDim, t.second);
+        text(p, QRect(grr.right() + 4, y - 5, 14, 10), Qt::AlignLeft | Qt::AlignVCenter, sf, pal::captionDim, t.second);
     }
 
     for (const QJsonValue &v : comp.value("knobs").toArray()) {
@@ -409,7 +413,7 @@ QImage outputPage(const QJsonObject &L, bool junctions)
 
     // Group captions above the line tags.
     QFont gf = uiFont(9, true);
-    spacedText(p, QRect(bus[0] - 60, tagY - 13, 60 - 10, 11), Qt::AlignRight | Qt::AlignVCenter, gf, pal::captionDim,
+    spacedText(p, QRect(bus[0] - 110, tagY + 1, 100, 11), Qt::AlignRight | Qt::AlignVCenter, gf, pal::captionDim,
                "STEREO BUS", 0.8);
     spacedText(p, QRect(cpx.first() - 8, tagY - 14, cpx.last() - cpx.first() + 16, 11), Qt::AlignCenter, gf,
                pal::captionDim, "COMPUTER", 1.2);
@@ -498,13 +502,19 @@ QImage rearPanel(const QJsonObject &L)
     screw(chassis.right() - 12, chassis.bottom() - 12);
 
     auto section = [&](qreal x1, qreal x2, const QString &title) {
-        p.setPen(QPen(QColor(0x8a, 0x90, 0x9a), 1.0));
-        p.drawLine(QPointF(x1, 28.5), QPointF(x2, 28.5));
-        p.setPen(ink);
         p.setFont(lf);
-        QRectF tr(x1, 16, x2 - x1, 11);
-        p.fillRect(QRectF((x1 + x2) / 2 - title.size() * 3.6, 16, title.size() * 7.2, 13), QColor(0x37, 0x3b, 0x42));
-        p.drawText(tr, Qt::AlignCenter, title);
+        const qreal tw = QFontMetricsF(lf).horizontalAdvance(title);
+        const qreal mid = (x1 + x2) / 2;
+        p.setPen(QPen(QColor(0x8a, 0x90, 0x9a), 1.0));
+        if (mid - tw / 2 - 6 > x1) {
+            p.drawLine(QPointF(x1, 22.5), QPointF(mid - tw / 2 - 6, 22.5));
+            p.drawLine(QPointF(mid + tw / 2 + 6, 22.5), QPointF(x2, 22.5));
+        }
+        p.drawLine(QPointF(x1, 22.5), QPointF(x1, 27.5));
+        p.drawLine(QPointF(x2, 22.5), QPointF(x2, 27.5));
+        p.setPen(ink);
+        p.drawText(QRectF(x1, 16, x2 - x1, 13), Qt::AlignCenter, title);
+        p.setFont(sf);
     };
     auto jack = [&](qreal cx, qreal cy, const QString &label) {
         p.setPen(QPen(QColor(0x0c, 0x0d, 0x0f), 1.0));

@@ -130,7 +130,8 @@ void drawFace(QPainter &p, const QRect &r, const QString &caption, Face kind, co
     p.drawPath(path);
     p.restore();
     QFont f = uiFont(9, true, narrow);
-    f.setLetterSpacing(QFont::AbsoluteSpacing, narrow ? 0.3 : 0.6);
+    if (!narrow)
+        f.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
     text(p, r.adjusted(1, 0, 1, 0), Qt::AlignCenter, f, ink, caption);
 }
 

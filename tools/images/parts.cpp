@@ -130,7 +130,7 @@ QImage stripPlate(const QJsonObject &L, Plate kind, bool selected)
         drawFace(p, QRect(num(mm, "x") - dx, num(mm, "y") - dy, num(mm, "w"), num(mm, "h")), "MUTE",
                  Face::Unlit);
         const int cx = num(fd, "masterX") - dx + 10;
-        faderSlot(p, L, cx, cx - 8, dy, cx - 9, cx + 9);
+        faderSlot(p, L, cx, cx - 11, dy, cx - 9, cx + 9);
         meterSlot(p, L, num(mt, "masterLX") - dx, dy);
         meterSlot(p, L, num(mt, "masterRX") - dx, dy);
         // Master peak lamps stand one row lower than the strips'.
@@ -160,7 +160,7 @@ QImage stripPlate(const QJsonObject &L, Plate kind, bool selected)
         }
         panTrack(p, L, num(node(L, "mixer.strip.pan"), "oddCentre") + 8 - dx, dy);
         const int cx = num(fd, "oddX") - dx + 10;
-        faderSlot(p, L, cx, cx - 9, dy, cx - 8, cx + 8);
+        faderSlot(p, L, cx, cx - 11, dy, cx - 8, cx + 8);
         meterSlot(p, L, num(mt, "oddX") - dx, dy);
         displayBox(p, num(fdisp, "oddX") - dx + 2, num(fdisp, "y") - dy - 1, num(fdisp, "w"), num(fdisp, "h") + 2);
     } else {
@@ -182,7 +182,7 @@ QImage stripPlate(const QJsonObject &L, Plate kind, bool selected)
         panTrack(p, L, num(pan, "oddCentre") + 8 - dx, dy);
         panTrack(p, L, num(pan, "evenCentre") + 8 - dx, dy);
         const int cx = num(fd, "linkedX") - dx + 10;
-        faderSlot(p, L, cx, cx - 9, dy, cx - 8, cx + 8);
+        faderSlot(p, L, cx, cx - 11, dy, cx - 8, cx + 8);
         meterSlot(p, L, num(mt, "linkedLX") - dx, dy);
         meterSlot(p, L, num(mt, "linkedRX") - dx, dy);
         QFont f = uiFont(8, true, true);
@@ -221,7 +221,6 @@ QImage selectFace(const QString &caption, int w, bool checked)
     if (!checked) {
         // Channel names read brighter than the unlit button captions.
         QFont f = uiFont(9, true, true);
-        f.setLetterSpacing(QFont::AbsoluteSpacing, 0.3);
         p.fillRect(r.adjusted(2, 2, -2, -2), QColor(0x15, 0x17, 0x1a));
         text(p, r.adjusted(1, 0, 1, 0), Qt::AlignCenter, f, QColor(0xc8, 0xcd, 0xd5), caption);
     }
