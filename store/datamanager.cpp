@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
+#include <time.h>
 
 // Keys and groups of the settings files. Plain character constants, so they
 // are ready before any static initialisation runs.
@@ -114,27 +115,27 @@ public:
 
 // Qt keeps a parsed INI file and reuses it while the file's size and
 // modification time (to the millisecond) are those it last saw. A file of the
-// same size copied over ours within the same clock tick as our write (a scene
-// load right after a change) would then be taken for what we wrote: reads
-// would return the old values and the next write would put them back. So,
-// after each write, set the file's time one millisecond back and let Qt take
-// note of that time: a copy made later never carries it.
+// same size written within the same clock tick as the time Qt noted (a scene
+// copied over ours right after a change) would then be taken for the old one:
+// reads would return the old values and the next write would put them back.
+// So whenever the file was modified within the last second, its time is set
+// one second back and Qt is made to note that time, which no later write can
+// carry. Files older than that are left alone, so plain reads cost nothing
+// extra.
 void settleFileTime(const QString &application, const QString &path)
 {
     const QByteArray native = QFile::encodeName(path);
     struct stat st;
     if (::stat(native.constData(), &st) != 0)
         return;
-    struct timespec times[2];
-    times[0].tv_sec = 0;
-    times[0].tv_nsec = UTIME_OMIT;
-    times[1] = st.st_mtim;
-    if (times[1].tv_nsec >= 1000000) {
-        times[1].tv_nsec -= 1000000;
-    } else {
-        times[1].tv_sec -= 1;
-        times[1].tv_nsec += 1000000000L - 1000000;
-    }
+    struct timespec past;
+    if (::clock_gettime(CLOCK_REALTIME, &past) != 0)
+        return;
+    past.tv_sec -= 1;
+    if (st.st_mtim.tv_sec < past.tv_sec
+        || (st.st_mtim.tv_sec == past.tv_sec && st.st_mtim.tv_nsec <= past.tv_nsec))
+        return;
+    const struct timespec times[2] = {{0, UTIME_OMIT}, past};
     if (::utimensat(AT_FDCWD, native.constData(), times, 0) != 0)
         return;
     QSettings settings(QSettings::IniFormat, QSettings::UserScope, FILE_DIR, application);
@@ -157,8 +158,15 @@ void writeSetting(const QString &application, const QString &group, const QStrin
 QVariant readSetting(const QString &application, const QString &group, const QString &key,
                      const QVariant &fallback)
 {
-    SettingsAccess access(application, group);
-    return access.settings.value(key, fallback);
+    QString path;
+    QVariant value;
+    {
+        SettingsAccess access(application, group);
+        value = access.settings.value(key, fallback);
+        path = access.settings.fileName();
+    }
+    settleFileTime(application, path);
+    return value;
 }
 
 const QString &trackKey(int index)
@@ -1021,8 +1029,12 @@ QString DataManager::audioOutputName(const QString &platformName, const QStringL
 
 QList<AudioOutputDevice> DataManager::audioOutputDevices()
 {
+    // Without the unit's sound card no output can be the unit's, and the
+    // platform's device list (which probes every card) is not asked for at all.
     const QStringList unitCards = unitSoundCards(QStringLiteral("/proc/asound"));
     QList<AudioOutputDevice> outputs;
+    if (unitCards.isEmpty())
+        return outputs;
     const auto devices = QAudioDeviceInfo::availableDevices(QAudio::AudioOutput);
     for (const QAudioDeviceInfo &info : devices) {
         AudioOutputDevice output{audioOutputName(info.deviceName(), unitCards), 0};

@@ -154,7 +154,8 @@ public:
     // The rule of getSampleRate on a given list of outputs.
     static QString sampleRateOf(const QList<AudioOutputDevice> &outputs);
     // The platform's audio outputs. The unit's own sound card is not named
-    // DRIVER_NAME on this platform, so its outputs are listed under that name.
+    // DRIVER_NAME on this platform, so its outputs are listed under that name;
+    // without that card the list is empty.
     static QList<AudioOutputDevice> audioOutputDevices();
     // Card ids and numbers of the sound cards whose USB identifiers are the
     // unit's, as described under asoundRoot (normally "/proc/asound").
