@@ -1,0 +1,27 @@
+#!/bin/sh
+# unitsim-run runs a libusb program against the simulated unit and logs its
+# control messages: present at start, plugged in late, and pulled while used.
+# usage: unitsim_run_test.sh UNITSIM_RUN USBPROBE WORKDIR
+set -eu
+run=$1 probe=$2 dir=$3
+mkdir -p "$dir"
+log=$dir/unitsim-run.log
+fader='OUT 61 02 04 62 02 01 81 02 fa 00 00'
+
+fail() { echo "FAIL: $*"; cat "$log" 2>/dev/null; exit 1; }
+
+rm -f "$log"
+"$run" --log "$log" -- "$probe" || fail "present unit"
+grep -q "^[0-9]* $fader\$" "$log" || fail "fader message not logged"
+grep -q '^[0-9]* IN a1 02 01 00 00$' "$log" || fail "ready reply not logged"
+
+rm -f "$log"
+"$run" --absent --plug-at 300 --log "$log" -- "$probe" --wait 5000 || fail "late plug-in"
+grep -q "$fader" "$log" || fail "fader message after late plug-in not logged"
+
+rm -f "$log"
+"$run" --unplug-at 500 --log "$log" -- "$probe" --until-removed 5000 || fail "unplug"
+
+# The child's exit status comes back.
+if "$run" -- sh -c 'exit 7'; then fail "exit status lost"; else [ $? -eq 7 ] || fail "wrong exit status"; fi
+echo OK
