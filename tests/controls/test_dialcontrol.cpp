@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QtTest>
 
 #include <functional>
@@ -123,6 +124,8 @@ private slots:
     void init();
     void cleanup();
 
+    void widgetHandsEventsOn();
+    void knobFramesLoad();
     void dragSteps_data();
     void dragSteps();
     void frames_data();
@@ -238,6 +241,43 @@ void TestDialControl::move(const QString &name, int y)
 {
     QMouseEvent ev = mouseAt(QEvent::MouseMove, y);
     (controller->*knob(name).rotate)(&ev);
+}
+
+void TestDialControl::widgetHandsEventsOn()
+{
+    editor->show();
+    QSignalSpy pressed(knobWidget, &DialControl::dialknob_Pressed);
+    QSignalSpy moved(knobWidget, &DialControl::dialknob_Moved);
+    QSignalSpy doubleClicked(knobWidget, &DialControl::dialknob_DoubleClicked);
+    int pressY = -1;
+    connect(knobWidget, &DialControl::dialknob_Pressed, this,
+            [&pressY](QMouseEvent *ev) { pressY = ev->y(); });
+
+    QTest::mousePress(knobWidget, Qt::LeftButton, Qt::NoModifier, QPoint(9, 7));
+    QMouseEvent drag(QEvent::MouseMove, QPointF(9, 3), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(knobWidget, &drag);
+    QTest::mouseDClick(knobWidget, Qt::LeftButton, Qt::NoModifier, QPoint(9, 7));
+    QCOMPARE(pressY, 7);
+    QVERIFY(pressed.count() >= 1);
+    QCOMPARE(moved.count(), 1);
+    QCOMPARE(doubleClicked.count(), 1);
+}
+
+void TestDialControl::knobFramesLoad()
+{
+#ifdef MOX_HAVE_RESOURCES
+    Q_INIT_RESOURCE(resources);
+    DialControl fresh;
+    QCOMPARE(fresh.knobImage.size(), DialControl::kFrames);
+    for (int k = 0; k < DialControl::kFrames; ++k) {
+        QVERIFY2(!fresh.knobImage.at(k).isNull(), qPrintable(QString::number(k)));
+        QCOMPARE(fresh.knobImage.at(k).size(), QSize(18, 18));
+        if (k > 0)
+            QVERIFY(fresh.knobImage.at(k).toImage() != fresh.knobImage.at(k - 1).toImage());
+    }
+#else
+    QSKIP("the resource tree is not linked in");
+#endif
 }
 
 void TestDialControl::dragSteps_data()
