@@ -164,6 +164,9 @@ private slots:
     void selectorFieldsAreBlack();
     void sendCornerDiffersOnlyByJunctions();
     void nameBoxesReadableWithDarkText();
+    void editorFieldsUnderDisplays_data();
+    void editorFieldsUnderDisplays();
+    void pageHeadTabsUnderSwitchButtons();
 };
 
 void TestResources::manifestFile_data()
@@ -397,6 +400,72 @@ void TestResources::nameBoxesReadableWithDarkText()
     for (int x : xs)
         for (const QPoint &pt : {QPoint(x + 2, 479), QPoint(x + 29, 485), QPoint(x + 55, 490)})
             QVERIFY2(luminance(page.pixel(pt)) > 150, qPrintable(QString("x %1").arg(pt.x())));
+}
+
+void TestResources::editorFieldsUnderDisplays_data()
+{
+    // The form's orange value displays and the two graphs over the Mixer page.
+    QTest::addColumn<QRect>("r");
+    const struct { const char *name; int x, y, w, h; } d[] = {
+        {"HighGainDisp", 256, 59, 29, 11},   {"HighMidGainDisp", 256, 85, 29, 11},
+        {"LowMidGainDisp", 256, 111, 29, 11}, {"LowGainDisp", 256, 137, 29, 11},
+        {"HighFreqDisp", 336, 59, 30, 11},   {"HighMidFreqDisp", 336, 85, 30, 11},
+        {"LowMidFreqDisp", 336, 111, 30, 11}, {"LowFreqDisp", 336, 138, 30, 11},
+        {"HighMidQDisp", 416, 85, 30, 11},   {"LowMidQDisp", 416, 111, 30, 11},
+        {"ThresholdDisp", 643, 70, 30, 11},  {"RatioDisp", 718, 70, 35, 11},
+        {"GainDisp", 804, 70, 30, 11},       {"AttackDisp", 643, 123, 30, 11},
+        {"ReleaseDisp", 720, 123, 30, 11},   {"Equalizer", 28, 67, 136, 77},
+        {"Compressor", 484, 69, 63, 69},     {"GRMeter", 574, 73, 5, 63},
+    };
+    for (const auto &i : d)
+        QTest::newRow(i.name) << QRect(i.x, i.y, i.w, i.h);
+}
+
+void TestResources::editorFieldsUnderDisplays()
+{
+    QFETCH(QRect, r);
+    const QImage page = img("Tessor_back-mixer_s.png");
+    // Dark all over (no caption under the value), framed just outside.
+    int darkest = 255, brightest = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const int l = luminance(page.pixel(x, y));
+            darkest = qMin(darkest, l);
+            brightest = qMax(brightest, l);
+        }
+    QVERIFY2(darkest < 16, qPrintable(QString::number(darkest)));
+    // Graphs carry a faint grid; value fields are plain.
+    QVERIFY2(brightest < (r.height() > 20 ? 90 : 16), qPrintable(QString::number(brightest)));
+    const QRgb inside = page.pixel(r.center());
+    QVERIFY(page.pixel(r.right() + 1, r.center().y()) != inside);
+    QVERIFY(page.pixel(r.center().x(), r.bottom() + 1) != inside);
+}
+
+void TestResources::pageHeadTabsUnderSwitchButtons()
+{
+    // The invisible 130x30 page buttons lie over painted tabs; the own
+    // page's tab is drawn raised, so it differs between the pages.
+    const QImage pages[3] = {img("Tessor_back-mixer_s.png"), img("Tessor_back-interface.png"),
+                             img("Tessor_output_interface.png")};
+    const int tabX[3] = {33, 180, 322};
+    for (int pg = 0; pg < 3; ++pg) {
+        const QRgb gap = pages[pg].pixel(171, 15);
+        for (int t = 0; t < 3; ++t) {
+            bool caption = false;
+            for (int x = tabX[t] + 10; x < tabX[t] + 120 && !caption; ++x)
+                caption = luminance(pages[pg].pixel(x, 16)) > 110;
+            QVERIFY2(caption, qPrintable(QString("page %1 tab %2 has no caption").arg(pg).arg(t)));
+            QVERIFY(pages[pg].pixel(tabX[t] + 5, 15) != gap);
+        }
+    }
+    for (int t = 0; t < 3; ++t) {
+        const QRect tab(tabX[t], 0, 130, 30);
+        const QImage own = pages[t].copy(tab);
+        QVERIFY(own != pages[(t + 1) % 3].copy(tab));
+        QVERIFY(own != pages[(t + 2) % 3].copy(tab));
+    }
+    // The two pages that do not own a tab draw it alike.
+    QCOMPARE(pages[1].copy(33, 0, 130, 30), pages[2].copy(33, 0, 130, 30));
 }
 
 QTEST_MAIN(TestResources)
