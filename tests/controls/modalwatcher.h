@@ -1,0 +1,50 @@
+// Answers modal windows from the test: polls the active modal widget and
+// hands each new one to the test's handler.
+#pragma once
+
+#include <QApplication>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+
+class ModalWatcher : public QObject
+{
+public:
+    // handler returns true once it has dealt with the widget.
+    explicit ModalWatcher(std::function<bool(QWidget *)> handler)
+        : m_handler(std::move(handler))
+    {
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { poll(); });
+        m_timer.start();
+    }
+
+    int handled() const { return m_handled; }
+
+private:
+    void poll()
+    {
+        QWidget *w = QApplication::activeModalWidget();
+        if (!w || w == m_last)
+            return;
+        m_last = w;
+        // The handler runs from a timer of its own: a click that opens a
+        // nested modal window must not block this poll.
+        QPointer<QWidget> target = w;
+        QTimer::singleShot(0, this, [this, target] {
+            if (!target)
+                return;
+            if (m_handler(target))
+                ++m_handled;
+            else if (m_last == target)
+                m_last = nullptr;
+        });
+    }
+
+    std::function<bool(QWidget *)> m_handler;
+    QTimer m_timer;
+    QPointer<QWidget> m_last;
+    int m_handled = 0;
+};
