@@ -19,6 +19,9 @@
 
 DataManager dm;
 
+// The knob signals carry the event pointer; the spies need the type.
+Q_DECLARE_METATYPE(QMouseEvent *)
+
 namespace {
 
 QMouseEvent mouseAt(QEvent::Type type, int y)
@@ -245,6 +248,7 @@ void TestDialControl::move(const QString &name, int y)
 
 void TestDialControl::widgetHandsEventsOn()
 {
+    qRegisterMetaType<QMouseEvent *>();
     editor->show();
     QSignalSpy pressed(knobWidget, &DialControl::dialknob_Pressed);
     QSignalSpy moved(knobWidget, &DialControl::dialknob_Moved);

@@ -165,7 +165,8 @@ void TestDrawEq::drawnColumns_data()
     // Columns inside flat stretches, so the outline of a neighbouring slope
     // cannot reach into them.
     QTest::newRow("flat") << Bands() << QVector<Span>{{1, 134, 0}};
-    QTest::newRow("low shelf") << lowShelf() << QVector<Span>{{2, 4, 31}, {94, 134, 0}};
+    // Column 0 takes the level of column 1.
+    QTest::newRow("low shelf") << lowShelf() << QVector<Span>{{0, 4, 31}, {94, 134, 0}};
     QTest::newRow("low cut") << lowCut() << QVector<Span>{{2, 9, -39}, {42, 134, 0}};
     QTest::newRow("high shelf") << highShelf() << QVector<Span>{{1, 28, 0}, {117, 134, 31}};
     QTest::newRow("low-mid peak") << lowMidPeak() << QVector<Span>{{52, 52, 31}};
