@@ -603,6 +603,26 @@ QImage rearPanel(const QJsonObject &L)
     section(660, 980, "ANALOG IN (MIC / LINE)");
     for (int i = 0; i < 8; ++i)
         combo(680 + i * 40, cy - 2, QString::number(i + 9));
+
+    // Rating plate and cooling slots along the bottom edge.
+    const QRectF plate(30, 114, 300, 18);
+    p.setPen(QPen(QColor(0x5a, 0x5f, 0x68), 1.0));
+    p.setBrush(QColor(0x1c, 0x1e, 0x22));
+    p.drawRoundedRect(plate, 2, 2);
+    p.setPen(ink);
+    p.setFont(uiFont(9, true));
+    p.drawText(plate.adjusted(8, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, "ORVANE  Mox-Tessor");
+    p.setFont(sf);
+    p.setPen(QColor(0x9a, 0xa0, 0xaa));
+    p.drawText(plate.adjusted(0, 0, -8, 0), Qt::AlignRight | Qt::AlignVCenter, "USB AUDIO INTERFACE  16 IN / 8 OUT");
+    p.setPen(Qt::NoPen);
+    for (int i = 0; i < 24; ++i) {
+        const QRectF slot(420 + i * 22.5, 116, 14, 14);
+        p.setBrush(QColor(0x0b, 0x0c, 0x0e));
+        p.drawRoundedRect(QRectF(slot.x(), slot.y() + 4, slot.width(), 5), 2.5, 2.5);
+        p.setBrush(QColor(0x45, 0x49, 0x51));
+        p.drawRect(QRectF(slot.x() + 1, slot.y() + 9, slot.width() - 2, 0.8));
+    }
     return img;
 }
 

@@ -139,6 +139,15 @@ QImage stripPlate(const QJsonObject &L, Plate kind, bool selected)
             p.fillRect(QRect(lx - 1, peakY - 2, 8, 8), QColor(0x06, 0x07, 0x08));
             p.fillRect(QRect(lx, peakY, 6, 5), QColor(0x3a, 0x12, 0x10));
         }
+        // Meter scale right of the bars: two rows per dB from 0 dB at the top.
+        const int meterTop = num(mt, "top") - dy;
+        const int scaleX = num(mt, "masterRX") - dx + 7;
+        for (int db : {0, 6, 12, 24, 40}) {
+            const int y = meterTop + 2 * db;
+            hline(p, scaleX, scaleX + 1, y, pal::captionDim);
+            text(p, QRect(scaleX + 2, y - 5, w - scaleX - 3, 10), Qt::AlignLeft | Qt::AlignVCenter, uiFont(7, false, true),
+                 pal::captionDim, QString::number(db));
+        }
         QFont f = uiFont(8, true, true);
         const int barBottom = num(mt, "bottom") - dy;
         text(p, QRect(num(mt, "masterLX") - dx - 1, barBottom + 3, 8, 9), Qt::AlignCenter, f, pal::captionDim, "L");
