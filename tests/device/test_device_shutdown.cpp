@@ -1,0 +1,63 @@
+// Destroying the proxy while the device thread sits in a transfer the unit
+// does not answer: the thread stops on its own, within the quit wait, and
+// the program goes on.
+#include <memory>
+
+#include <QElapsedTimer>
+#include <QThread>
+#include <QtTest>
+
+#include "devicetest.h"
+#include "qmoxdevice.h"
+#include "unitsim.h"
+
+using namespace devicetest;
+
+class TestDeviceShutdown : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<unitsim::Testbed> bed;
+
+private slots:
+    void initTestCase();
+    void quitWhileTransferHangs();
+};
+
+void TestDeviceShutdown::initTestCase()
+{
+    QVERIFY(unitsim::inMockEnvironment());
+    bed.reset(new unitsim::Testbed(1));
+}
+
+void TestDeviceShutdown::quitWhileTransferHangs()
+{
+    unitsim::Unit &unit = bed->unit(0);
+    std::unique_ptr<QMoxDevice> proxy(new QMoxDevice());
+    proxy->is_selected();
+    QVERIFY(settle(*proxy));
+    QVERIFY(proxy->is_selected());
+
+    const int before = unit.transfers();
+    unit.stallNext(1000, 60000);
+    // A fader command and a backlog of other requests behind it.
+    proxy->set_fader(MOXMSG_DATA_CH_INPUT, 1, 3);
+    proxy->set_pan(MOXMSG_DATA_CH_INPUT, 1, 3);
+    proxy->set_mute(MOXMSG_DATA_CH_INPUT, 1, true);
+    moxctl_meter_info_t m[MOXCTL_METER_COUNT];
+    uchar n = 0;
+    proxy->get_meter(m, MOXCTL_METER_COUNT, &n);
+    QTRY_VERIFY(unit.transfers() > before); // the worker is inside a stalled transfer
+
+    QElapsedTimer t;
+    t.start();
+    proxy.reset();
+    const qint64 ms = t.elapsed();
+    qInfo("proxy destroyed after %lld ms", static_cast<long long>(ms));
+    // Within the quit wait: the terminate fallback was not needed.
+    QVERIFY2(ms < 2000, qPrintable(QString::number(ms)));
+    QCOMPARE(moxctl_stop_requested(), false); // ready for a next proxy
+}
+
+QTEST_GUILESS_MAIN(TestDeviceShutdown)
+#include "test_device_shutdown.moc"
