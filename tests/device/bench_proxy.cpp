@@ -64,11 +64,16 @@ void timeCalls(QMoxDevice &proxy, const char *label, int calls, uchar channel)
     }
     std::sort(ns.begin(), ns.end());
     double sum = 0;
-    for (double v : ns)
+    int slow = 0;
+    for (double v : ns) {
         sum += v;
-    printf("set_fader %-28s calls %d  mean %.0f ns  median %.0f ns  p99.9 %.0f ns  max %.0f ns\n",
+        if (v > 5000)
+            ++slow;
+    }
+    printf("set_fader %-27s calls %d  mean %.0f ns  median %.0f ns  p99.9 %.0f ns  "
+           "max %.0f ns  over 5 us: %d\n",
            label, calls, sum / ns.size(), ns[ns.size() / 2], ns[size_t(ns.size() * 0.999)],
-           ns.back());
+           ns.back(), slow);
 }
 
 } // namespace
@@ -114,11 +119,11 @@ int main(int argc, char **argv)
             [&] { return step >= steps && unit.mixer().input(1).fader == last; }, 60000);
         timer.stop();
         const qint64 ms = t.elapsed();
-        settle(*proxy);
-        printf("paced sweep: %d steps over %lld ms -> %d fader commands, %d USB transfers, "
-               "last value %s\n",
-               steps, static_cast<long long>(ms), faderCommands(unit, 1) - cmd0,
-               unit.transfers() - xfer0, arrived ? "arrived" : "MISSING");
+        const int cmds = faderCommands(unit, 1) - cmd0;
+        const int xfers = unit.transfers() - xfer0;
+        printf("paced sweep: %d steps (1 per ms) over %lld ms -> %d fader commands, "
+               "%d USB transfers, last value %s\n",
+               steps, static_cast<long long>(ms), cmds, xfers, arrived ? "arrived" : "MISSING");
     }
 
     // The same sweep without the event loop running in between.
@@ -130,8 +135,8 @@ int main(int argc, char **argv)
             proxy->set_fader(IN, 2, uchar(step % 251));
         const int last = int(int8_t(uchar(999 % 251)));
         const bool arrived = waitFor([&] { return unit.mixer().input(2).fader == last; }, 60000);
-        settle(*proxy);
-        printf("burst sweep: 1000 steps -> %d fader commands, %d USB transfers, last value %s\n",
+        printf("burst sweep: 1000 steps at once -> %d fader commands, %d USB transfers, "
+               "last value %s\n",
                faderCommands(unit, 2) - cmd0, unit.transfers() - xfer0,
                arrived ? "arrived" : "MISSING");
     }
