@@ -167,6 +167,7 @@ private slots:
     void editorFieldsUnderDisplays_data();
     void editorFieldsUnderDisplays();
     void pageHeadTabsUnderSwitchButtons();
+    void meterBarReadsBottomUp();
 };
 
 void TestResources::manifestFile_data()
@@ -466,6 +467,30 @@ void TestResources::pageHeadTabsUnderSwitchButtons()
     }
     // The two pages that do not own a tab draw it alike.
     QCOMPARE(pages[1].copy(33, 0, 130, 30), pages[2].copy(33, 0, 130, 30));
+}
+
+void TestResources::meterBarReadsBottomUp()
+{
+    // The bar label shows the picture's lowest rows: its 1-pixel rest form
+    // (level 0) must show nothing lit, full scale must end in red.
+    const QImage m = img("track/Meter.png");
+    QVERIFY(luminance(m.pixel(2, 106)) < 30);
+    bool lit = false;
+    for (int r = 0; r < 4; ++r) {
+        const QRgb c = m.pixel(2, r);
+        lit |= qRed(c) > 200 && qGreen(c) < 120;
+    }
+    QVERIFY2(lit, "no red at the top of the meter");
+    for (int r = 60; r < 64; ++r)
+        if (luminance(m.pixel(2, r)) > 60)
+            QVERIFY(qGreen(m.pixel(2, r)) > qRed(m.pixel(2, r)));
+    // Every 2-row step of the bar (the meter moves by 2 rows) adds one lit row.
+    for (int dot = 0; dot < 104; dot += 2) {
+        const int a = luminance(m.pixel(2, dot)), b = luminance(m.pixel(2, dot + 1));
+        QVERIFY2(qMax(a, b) > 60, qPrintable(QString("rows %1-%2 dark").arg(dot).arg(dot + 1)));
+    }
+    const QImage peak = img("track/Peak.png");
+    QVERIFY(qRed(peak.pixel(3, 2)) > 200 && qGreen(peak.pixel(3, 2)) < 120);
 }
 
 QTEST_MAIN(TestResources)
