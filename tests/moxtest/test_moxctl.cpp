@@ -115,10 +115,13 @@ private slots:
     void stopRequestEndsReadyPoll();
     void unplugged_data();
     void unplugged();
+    void unpluggedMidway_data();
+    void unpluggedMidway();
 
 private:
     unitsim::Unit &unit() { return m_bed->unit(0); }
     bool acquire();
+    bool slotFreed();
     void drain();
     // Transfers of the last operation: INs before the first OUT, OUTs.
     int readyPollsBeforeSend() const;
@@ -136,6 +139,12 @@ bool TestMoxCtl::acquire()
         return false;
     m_mox = mox;
     return true;
+}
+
+bool TestMoxCtl::slotFreed()
+{
+    moxctl_group_get_init(&m_group); // delivers pending removals
+    return !m_mox.dev || !m_mox.dev->interface;
 }
 
 // Reads until the unit has nothing left to say, so that each case starts
@@ -178,11 +187,14 @@ void TestMoxCtl::initTestCase()
 void TestMoxCtl::init()
 {
     moxctl_request_stop(false);
-    if (!m_mox.dev || !m_mox.dev->interface || !unit().isPlugged()) {
-        if (!unit().isPlugged())
-            unit().plug();
-        QTRY_VERIFY(acquire());
+    if (!unit().isPlugged()) {
+        // Plug in again only once the removal has reached the table, as a
+        // person would.
+        QTRY_VERIFY(slotFreed());
+        unit().plug();
     }
+    if (!m_mox.dev || !m_mox.dev->interface)
+        QTRY_VERIFY(acquire());
     drain();
     unit().clearLog();
 }
@@ -927,11 +939,7 @@ void TestMoxCtl::unplugged()
         mox.dev = nullptr;
     } else {
         unit().unplug();
-        // Wait until the removal has reached the table.
-        QTRY_VERIFY([this] {
-            moxctl_group_get_init(&m_group);
-            return m_mox.dev->interface == nullptr;
-        }());
+        QTRY_VERIFY(slotFreed());
     }
 
     uint16_t u16 = 0;
@@ -954,6 +962,57 @@ void TestMoxCtl::unplugged()
     QCOMPARE(r, T_ERR_FAIL);
     // The first receive, in the ready poll, fails and each level names it.
     QCOMPARE(ctlDiagnostics(out.text()), ctlLines({109, 134, readyLine}));
+}
+
+// The unit goes away during an operation: the failing step names itself.
+void TestMoxCtl::unpluggedMidway_data()
+{
+    QTest::addColumn<int>("op");
+    QTest::addColumn<int>("transfer"); // the one that meets the unplugged unit
+    QTest::addColumn<QList<int>>("lines");
+
+    QList<int> sendLines;
+    for (int i = 0; i < 10; ++i)
+        sendLines << 78;
+    sendLines << 85 << 1326;
+    QTest::newRow("fader send") << 0 << 2 << sendLines;
+    QTest::newRow("version receive") << 1 << 3 << QList<int>{109, 730};
+    QTest::newRow("meter receive") << 2 << 3 << QList<int>{109, 842};
+    QTest::newRow("gain-reduction receive") << 3 << 3 << QList<int>{109, 942};
+    QTest::newRow("power save receive") << 4 << 3 << QList<int>{109, 658};
+    QTest::newRow("checksum receive") << 5 << 3 << QList<int>{109, 427};
+    QTest::newRow("upload status receive") << 6 << 5 << QList<int>{109, 234};
+    QTest::newRow("debug text receive") << 7 << 1 << QList<int>{109, 459};
+}
+
+void TestMoxCtl::unpluggedMidway()
+{
+    QFETCH(int, op);
+    QFETCH(int, transfer);
+    QFETCH(QList<int>, lines);
+
+    unit().unplugAfter(transfer);
+    uint16_t u16 = 0;
+    uint8_t u8 = 0;
+    uint32_t u32 = 0;
+    uint8_t buf[64];
+    moxctl_meter_info_t records[18];
+    const uint8_t data[4] = {1, 2, 3, 4};
+    StdoutCapture out;
+    t_err_t r = T_ERR_OK;
+    switch (op) {
+    case 0: r = moxctl_set_fader(&m_mox, MOXMSG_DATA_CH_INPUT, 1, 0); break;
+    case 1: r = moxctl_get_version(&m_mox, &u16); break;
+    case 2: r = moxctl_get_meter(&m_mox, records, 18, &u8); break;
+    case 3: r = moxctl_get_grmeter(&m_mox, MOXMSG_DATA_CH_INPUT, 1, &u16); break;
+    case 4: r = moxctl_get_autopowersave(&m_mox, &u8); break;
+    case 5: r = moxctl_get_fw_checksum(&m_mox, 0, &u32); break;
+    case 6: r = moxctl_fwupdate(&m_mox, data, 4, &u32); break;
+    case 7: r = moxctl_debugprint(&m_mox, buf, 64, &u8); break;
+    }
+    QCOMPARE(r, T_ERR_FAIL);
+    QCOMPARE(ctlDiagnostics(out.text()), ctlLines(lines));
+    QVERIFY(!unit().isPlugged());
 }
 
 QTEST_GUILESS_MAIN(TestMoxCtl)
