@@ -217,8 +217,8 @@ void TestForm::initTestCase()
 
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window));
+    // Focus needs an active window; there may be no window manager to grant it.
     QApplication::setActiveWindow(window);
-    QVERIFY(QTest::qWaitForWindowActive(window));
 }
 
 // Nothing is printed while the form is built: no missing picture, no
@@ -1317,6 +1317,7 @@ void TestForm::nameFields()
     ui->lineEdit_ch5->clear();
 
     // Tab never lands in a name field; a click does.
+    QTRY_COMPARE(QApplication::activeWindow(), window);
     ui->lineEdit_ch1->clearFocus();
     ui->pB_Mute1->setFocus(Qt::OtherFocusReason);
     for (int i = 0; i < 300; ++i) {
@@ -1510,6 +1511,11 @@ void TestForm::webLinkOpensBrowser()
     QVERIFY(url.isValid());
     QCOMPARE(url.scheme(), QStringLiteral("https"));
     QVERIFY(!url.host().isEmpty());
+    // The whole address shows in the label.
+    ui->label_OrvaneURL->ensurePolished();
+    doc.setDefaultFont(ui->label_OrvaneURL->font());
+    doc.setDocumentMargin(0);
+    QVERIFY2(doc.idealWidth() <= ui->label_OrvaneURL->width(), qPrintable(QString::number(doc.idealWidth())));
 
     QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "openUrl");
     QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "openUrl");
