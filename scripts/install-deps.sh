@@ -8,7 +8,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qtbase5-dev qtbase5-dev-tools qttools5-dev-tools
   qtmultimedia5-dev libqt5multimedia5-plugins libqt5svg5-dev
-  libusb-1.0-0-dev libssl-dev
+  libusb-1.0-0-dev libssl-dev libzip-dev
   # simulated unit for tests and demos
   umockdev libumockdev-dev libglib2.0-dev
   # fonts the panel substitutes for its Windows/macOS faces
