@@ -65,13 +65,25 @@ struct Discovery {
     std::deque<Event> queue;
 };
 
+// Discovery starts during static initialisation, possibly before this file's
+// own dynamic initialisers have run: everything here is either constant-
+// initialised or built on first use (and never destroyed, since the tables
+// live until exit).
 std::mutex g_table_mutex; // every slot of every table
-
-std::mutex g_registry_mutex;
-std::vector<Discovery *> g_discoveries;
 libusb_context *g_context = nullptr;
 int g_wake_fd = -1; // written by the callback so the owner thread wakes up
-QPointer<QObject> g_notifiers; // child of the application object
+
+struct Registry {
+    std::mutex mutex;
+    std::vector<Discovery *> discoveries;
+    QPointer<QObject> notifiers; // child of the application object
+};
+
+Registry &registry()
+{
+    static Registry *r = new Registry;
+    return *r;
+}
 
 void print_line(int line, const char *text)
 {
@@ -125,8 +137,8 @@ void apply_owned()
 {
     std::vector<Discovery *> owned;
     {
-        std::lock_guard<std::mutex> lock(g_registry_mutex);
-        for (Discovery *d : g_discoveries)
+        std::lock_guard<std::mutex> lock(registry().mutex);
+        for (Discovery *d : registry().discoveries)
             if (d->owner == std::this_thread::get_id() && !d->released)
                 owned.push_back(d);
     }
@@ -150,9 +162,10 @@ void drain_wake_fd()
 void arm_notifiers()
 {
     QCoreApplication *app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() != app->thread() || !g_context || g_notifiers)
+    QPointer<QObject> &notifiers = registry().notifiers;
+    if (!app || QThread::currentThread() != app->thread() || !g_context || notifiers)
         return;
-    g_notifiers = new QObject(app);
+    notifiers = new QObject(app);
     std::vector<int> fds;
     if (const libusb_pollfd **list = libusb_get_pollfds(g_context)) {
         for (const libusb_pollfd **p = list; *p; ++p)
@@ -163,8 +176,8 @@ void arm_notifiers()
     if (g_wake_fd >= 0)
         fds.push_back(g_wake_fd);
     for (int fd : fds) {
-        auto *n = new QSocketNotifier(fd, QSocketNotifier::Read, g_notifiers.data());
-        QObject::connect(n, &QSocketNotifier::activated, g_notifiers.data(),
+        auto *n = new QSocketNotifier(fd, QSocketNotifier::Read, notifiers.data());
+        QObject::connect(n, &QSocketNotifier::activated, notifiers.data(),
                          [] { usbdevs_refresh(); });
     }
     // Events may have queued before the application object existed.
@@ -235,8 +248,8 @@ t_err_t usbdevs_init(usbdevs_t *table)
     table->notification_port = d;
     table->run_loop = d;
     {
-        std::lock_guard<std::mutex> lock(g_registry_mutex);
-        g_discoveries.push_back(d);
+        std::lock_guard<std::mutex> lock(registry().mutex);
+        registry().discoveries.push_back(d);
     }
     // ENUMERATE reports the units already present right here, into the queue.
     const int r = libusb_hotplug_register_callback(
@@ -377,8 +390,8 @@ t_err_t usbdevs_refresh(void)
 {
     bool owner = false;
     {
-        std::lock_guard<std::mutex> lock(g_registry_mutex);
-        for (Discovery *d : g_discoveries)
+        std::lock_guard<std::mutex> lock(registry().mutex);
+        for (Discovery *d : registry().discoveries)
             owner = owner || (d->owner == std::this_thread::get_id() && !d->released);
     }
     if (!owner || !g_context)
