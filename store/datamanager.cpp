@@ -1,8 +1,10 @@
 #include "datamanager.h"
 
 #include <QAudioDeviceInfo>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSettings>
 
@@ -116,48 +118,99 @@ public:
 // Qt keeps a parsed INI file and reuses it while the file's size and
 // modification time (to the millisecond) are those it last saw. A file of the
 // same size written within the same clock tick as the time Qt noted (a scene
-// copied over ours right after a change) would then be taken for the old one:
+// copied over ours right after a change) would be taken for the old one:
 // reads would return the old values and the next write would put them back.
-// So whenever the file was modified within the last second, its time is set
-// one second back and Qt is made to note that time, which no later write can
-// carry. Files older than that are left alone, so plain reads cost nothing
-// extra.
-void settleFileTime(const QString &application, const QString &path)
+// So after each access to a file modified within the last second, its time,
+// size and a digest of its content are noted; before the next access a file
+// with that same time and size but other content gets its time set one
+// second back, which makes Qt read it again. Older files cannot be mistaken
+// (no later write carries their time) and cost only a stat.
+struct FileMark {
+    QString path;
+    qint64 mtimeMs;
+    qint64 size;
+    QByteArray digest;
+};
+
+QHash<QString, FileMark> &fileMarks()
 {
-    const QByteArray native = QFile::encodeName(path);
+    static QHash<QString, FileMark> marks; // by application name
+    return marks;
+}
+
+bool fileTimeAndSize(const QString &path, struct timespec *mtime, qint64 *mtimeMs, qint64 *size)
+{
     struct stat st;
-    if (::stat(native.constData(), &st) != 0)
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return false;
+    *mtime = st.st_mtim;
+    *mtimeMs = qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
+    *size = st.st_size;
+    return true;
+}
+
+QByteArray digestOf(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha1);
+}
+
+void checkBeforeAccess(const QString &application)
+{
+    QHash<QString, FileMark> &marks = fileMarks();
+    const auto it = marks.constFind(application);
+    if (it == marks.constEnd())
+        return;
+    const FileMark mark = *it;
+    marks.erase(it);
+    struct timespec mtime;
+    qint64 mtimeMs, size;
+    if (!fileTimeAndSize(mark.path, &mtime, &mtimeMs, &size))
+        return; // gone: Qt notices that by itself
+    if (mtimeMs != mark.mtimeMs || size != mark.size)
+        return; // Qt sees the change by itself
+    if (digestOf(mark.path) == mark.digest)
         return;
     struct timespec past;
-    if (::clock_gettime(CLOCK_REALTIME, &past) != 0)
-        return;
+    ::clock_gettime(CLOCK_REALTIME, &past);
     past.tv_sec -= 1;
-    if (st.st_mtim.tv_sec < past.tv_sec
-        || (st.st_mtim.tv_sec == past.tv_sec && st.st_mtim.tv_nsec <= past.tv_nsec))
-        return;
     const struct timespec times[2] = {{0, UTIME_OMIT}, past};
-    if (::utimensat(AT_FDCWD, native.constData(), times, 0) != 0)
+    ::utimensat(AT_FDCWD, QFile::encodeName(mark.path).constData(), times, 0);
+}
+
+void markAfterAccess(const QString &application, const QString &path)
+{
+    struct timespec mtime;
+    qint64 mtimeMs, size;
+    if (!fileTimeAndSize(path, &mtime, &mtimeMs, &size))
         return;
-    QSettings settings(QSettings::IniFormat, QSettings::UserScope, FILE_DIR, application);
-    settings.setIniCodec("UTF-8");
-    settings.sync();
+    struct timespec now;
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    if (mtime.tv_sec < now.tv_sec - 1
+        || (mtime.tv_sec == now.tv_sec - 1 && mtime.tv_nsec <= now.tv_nsec))
+        return;
+    fileMarks().insert(application, FileMark{path, mtimeMs, size, digestOf(path)});
 }
 
 void writeSetting(const QString &application, const QString &group, const QString &key,
                   const QVariant &value)
 {
+    checkBeforeAccess(application);
     QString path;
     {
         SettingsAccess access(application, group);
         access.settings.setValue(key, value);
         path = access.settings.fileName();
     }
-    settleFileTime(application, path);
+    markAfterAccess(application, path);
 }
 
 QVariant readSetting(const QString &application, const QString &group, const QString &key,
                      const QVariant &fallback)
 {
+    checkBeforeAccess(application);
     QString path;
     QVariant value;
     {
@@ -165,7 +218,7 @@ QVariant readSetting(const QString &application, const QString &group, const QSt
         value = access.settings.value(key, fallback);
         path = access.settings.fileName();
     }
-    settleFileTime(application, path);
+    markAfterAccess(application, path);
     return value;
 }
 

@@ -266,6 +266,8 @@ private slots:
     void utf8Texts();
     void sceneNames();
     void replacedFileIsSeen();
+    void replacedWithSameTimeAndSize_data();
+    void replacedWithSameTimeAndSize();
     void deletedFileReadsDefaults();
     void deviceFactsWithoutUnit();
 
@@ -514,6 +516,43 @@ void TestStoreSettings::replacedFileIsSeen()
         QCOMPARE(store->getTrackMute("Track2"), odd);
         QCOMPARE(store->getChannelName("Track3"), QStringLiteral("round %1").arg(round));
         QVERIFY(QFile::remove(settingsFile));
+    }
+}
+
+void TestStoreSettings::replacedWithSameTimeAndSize_data()
+{
+    QTest::addColumn<bool>("writeFirst");
+    QTest::newRow("next access reads") << false;
+    QTest::newRow("next access writes") << true;
+}
+
+// The worst case of a replacement: same size and the very modification time
+// the file had after the store's write (a copy within the same clock tick,
+// or one that keeps its source's time).
+void TestStoreSettings::replacedWithSameTimeAndSize()
+{
+    QFETCH(bool, writeFirst);
+    store->notifyTrackFader("Track1", 200, "-20");
+    store->notifyTrackMute("Track2", true);
+    const QDateTime written = QFileInfo(settingsFile).lastModified();
+    QByteArray text = fileText(settingsFile);
+    QVERIFY(text.contains("Fader_value=-20"));
+    text.replace("Fader_value=-20", "Fader_value=-40");
+    {
+        QFile f(settingsFile);
+        QVERIFY(f.open(QIODevice::ReadWrite | QIODevice::Truncate));
+        QCOMPARE(f.write(text), text.size());
+        QVERIFY(f.flush());
+        QVERIFY(f.setFileTime(written, QFileDevice::FileModificationTime));
+    }
+    QCOMPARE(QFileInfo(settingsFile).lastModified(), written);
+    if (writeFirst)
+        store->notifyChannelName("Track3", "Keys");
+    QCOMPARE(store->getTrackFaderValue("Track1"), QStringLiteral("-40"));
+    QVERIFY(store->getTrackMute("Track2"));
+    if (writeFirst) {
+        QCOMPARE(store->getChannelName("Track3"), QStringLiteral("Keys"));
+        QVERIFY(fileText(settingsFile).contains("Fader_value=-40"));
     }
 }
 
