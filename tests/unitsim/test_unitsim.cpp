@@ -432,6 +432,21 @@ private slots:
         close(fd);
     }
 
+    // Device numbers come round again; a node path gets its handler anew.
+    void manyPlugCycles()
+    {
+        unitsim::Unit &u = unit();
+        const int first = u.deviceNumber();
+        for (int i = 0; i < 130; ++i) {
+            u.unplug();
+            u.plug();
+        }
+        QVERIFY(u.deviceNumber() >= 2 && u.deviceNumber() <= 127);
+        QVERIFY(u.deviceNumber() != first);
+        QTRY_VERIFY_WITH_TIMEOUT(slot()->interface && unit().openClients() == 1, 10000);
+        QCOMPARE(recv(), hex("a102010000"));
+    }
+
     void twoUnitsAtOnce()
     {
         unitsim::UnitOptions o;

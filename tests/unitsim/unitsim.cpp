@@ -76,6 +76,9 @@ struct Testbed::Private {
     FILE *logFile = nullptr;
     std::function<void(const QString &)> listener;
     int nextDevnum = 2;
+    // Node paths that have an ioctl handler attached; umockdev asserts on a
+    // second attach, and numbers come round again after 126 plug-ins.
+    std::set<QString> attached;
 
     void emitLog(const LogEntry &e)
     {
@@ -115,7 +118,6 @@ struct Unit::Private {
     QString sysPath;
     QString devPath;
     UMockdevIoctlBase *handler = nullptr;
-    std::set<QString> attached;
     std::map<UMockdevIoctlClient *, std::deque<Urb *>> queues;
     int clients = 0; // on the current node
     std::map<UMockdevIoctlClient *, QString> clientNode;
@@ -539,10 +541,25 @@ void Unit::plug()
             return;
     }
     int devnum;
+    bool reused;
     {
+        // The next number no plugged unit holds, as the kernel hands them out.
+        // (Unit locks are never taken under the testbed lock.)
+        std::vector<Unit *> units;
+        {
+            std::lock_guard<std::mutex> lock(bp->m);
+            units = bp->units;
+        }
+        std::set<int> taken;
+        for (Unit *u : units)
+            if (u != this && u->isPlugged())
+                taken.insert(u->deviceNumber());
         std::lock_guard<std::mutex> lock(bp->m);
-        devnum = bp->nextDevnum;
-        bp->nextDevnum = bp->nextDevnum >= 127 ? 2 : bp->nextDevnum + 1;
+        do {
+            devnum = bp->nextDevnum;
+            bp->nextDevnum = bp->nextDevnum >= 127 ? 2 : bp->nextDevnum + 1;
+        } while (taken.count(devnum));
+        reused = bp->attached.count(QStringLiteral("/dev/bus/usb/001/%1").arg(devnum, 3, 10, QLatin1Char('0'))) > 0;
     }
     const int port = portNumber();
     const QString sys = QStringLiteral("/sys/devices/pci0000:00/0000:00:14.0/usb1/1-%1").arg(port);
@@ -591,15 +608,16 @@ void Unit::plug()
         d->sysPath.clear();
         return;
     }
-    if (d->attached.count(node)) {
+    if (reused)
         umockdev_testbed_detach_ioctl(tb, node.toUtf8().constData(), nullptr);
-        d->attached.erase(node);
-    }
     if (!umockdev_testbed_attach_ioctl(tb, node.toUtf8().constData(), d->handler, &err)) {
         fprintf(stderr, "unitsim: cannot attach unit %d: %s\n", d->index, err ? err->message : "?");
         g_clear_error(&err);
+        std::lock_guard<std::mutex> lock(bp->m);
+        bp->attached.erase(node);
     } else {
-        d->attached.insert(node);
+        std::lock_guard<std::mutex> lock(bp->m);
+        bp->attached.insert(node);
     }
     // umockdev's node is a plain file, always ready for poll; a FIFO in its
     // place lets poll report POLLOUT only while a URB is reapable, so the
