@@ -35,6 +35,7 @@ Testbed *g_instance = nullptr;
 
 constexpr uint8_t kRequestOut = 0x1D;
 constexpr uint8_t kRequestIn = 0x1E;
+constexpr size_t kLogCap = 200000;
 
 // Device, configuration and one vendor interface without endpoints: all the
 // product needs, since it speaks on the default pipe only.
@@ -177,6 +178,10 @@ struct Unit::Private {
     void addLog(LogEntry e)
     {
         e.ms = bed->elapsedMs();
+        // A panel left running against the runner polls meters for hours;
+        // keep the most recent messages only (the file keeps them all).
+        if (log.size() >= kLogCap)
+            log.erase(log.begin(), log.begin() + kLogCap / 10);
         log.push_back(e);
         bed->d->emitLog(e);
     }

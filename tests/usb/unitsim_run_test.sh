@@ -24,4 +24,17 @@ rm -f "$log"
 
 # The child's exit status comes back.
 if "$run" -- sh -c 'exit 7'; then fail "exit status lost"; else [ $? -eq 7 ] || fail "wrong exit status"; fi
+# SIGTERM reaches the child, and the runner ends with it.
+ready=$dir/child-ready
+rm -f "$ready"
+"$run" -- sh -c 'trap "exit 9" TERM; : > "$1"; while :; do sleep 0.05; done' sh "$ready" &
+runner=$!
+n=0
+while [ ! -e "$ready" ]; do
+    n=$((n + 1)); [ $n -lt 200 ] || fail "child did not start"; sleep 0.05
+done
+kill -TERM "$runner"
+status=0
+wait "$runner" || status=$?
+[ "$status" -eq 9 ] || fail "SIGTERM not forwarded (status $status)"
 echo OK
