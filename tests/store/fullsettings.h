@@ -95,4 +95,21 @@ inline QByteArray settingsText(int keys = -1)
     return text;
 }
 
+// The lines of one [group] of an INI text.
+inline QList<QByteArray> sectionLines(const QByteArray &text, const QByteArray &group)
+{
+    QList<QByteArray> lines;
+    bool inside = false;
+    for (const QByteArray &raw : text.split('\n')) {
+        const QByteArray line = raw.trimmed();
+        if (line.startsWith('[')) {
+            inside = line == '[' + group + ']';
+            continue;
+        }
+        if (inside && !line.isEmpty())
+            lines << line;
+    }
+    return lines;
+}
+
 } // namespace storetest

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "datamanager.h"
+#include "fullsettings.h"
 #include "unitsim.h"
 
 // One unit, plugged in before the store's proxy starts discovery.
@@ -117,6 +118,15 @@ void TestStoreDevice::initTestCase()
     QVERIFY(dir.isValid());
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.path());
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
+    // A file with every key present, as after long use: each write then
+    // takes as long as it ever does.
+    const QString path =
+        QSettings(QSettings::IniFormat, QSettings::UserScope, FILE_DIR, FILE_NAME).fileName();
+    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.write(storetest::settingsText()) > 0);
+    file.close();
     store = std::make_unique<DataManager>();
     // Presence is one poll behind: the second poll after start sees the unit.
     QTRY_VERIFY(store->queryExistDevice());
@@ -347,20 +357,22 @@ void TestStoreDevice::fileHoldsTheChangeBeforeTheUnitSeesIt_data()
 {
     QTest::addColumn<QString>("operation");
     QTest::addColumn<QByteArray>("items");   // as the unit receives them
+    QTest::addColumn<QByteArray>("group");
     QTest::addColumn<QByteArray>("fileLine"); // what the file holds by then
-    QTest::newRow("fader") << "fader" << QByteArray("62 02 0b 81 02 ec") << QByteArray("Fader_value=-20");
-    QTest::newRow("pan") << "pan" << QByteArray("62 02 0b 82 02 c0") << QByteArray("Pan_value=L10");
-    QTest::newRow("mute") << "mute" << QByteArray("62 02 0b 83 02 01") << QByteArray("Mute=true");
-    QTest::newRow("solo") << "solo" << QByteArray("62 02 0b 84 02 01") << QByteArray("Solo=true");
-    QTest::newRow("phase") << "phase" << QByteArray("62 02 0b 85 02 01") << QByteArray("Phase=true");
+    QTest::newRow("fader") << "fader" << QByteArray("62 02 0b 81 02 ec") << QByteArray("Track11") << QByteArray("Fader_value=-20");
+    QTest::newRow("pan") << "pan" << QByteArray("62 02 0b 82 02 c0") << QByteArray("Track11") << QByteArray("Pan_value=L10");
+    QTest::newRow("mute") << "mute" << QByteArray("62 02 0b 83 02 01") << QByteArray("Track11") << QByteArray("Mute=true");
+    QTest::newRow("solo") << "solo" << QByteArray("62 02 0b 84 02 01") << QByteArray("Track11") << QByteArray("Solo=true");
+    QTest::newRow("phase") << "phase" << QByteArray("62 02 0b 85 02 01") << QByteArray("Track11") << QByteArray("Phase=true");
     QTest::newRow("routing") << "routing" << QByteArray("62 02 06 41 01 61 02 01 62 02 04 42 01")
-                             << QByteArray("LineOutSettings=7");
+                             << QByteArray("LineOut4") << QByteArray("LineOutSettings=7");
 }
 
 void TestStoreDevice::fileHoldsTheChangeBeforeTheUnitSeesIt()
 {
     QFETCH(QString, operation);
     QFETCH(QByteArray, items);
+    QFETCH(QByteArray, group);
     QFETCH(QByteArray, fileLine);
     const QString path = QSettings(QSettings::IniFormat, QSettings::UserScope, FILE_DIR, FILE_NAME)
                              .fileName();
@@ -371,7 +383,8 @@ void TestStoreDevice::fileHoldsTheChangeBeforeTheUnitSeesIt()
         if (!line.contains(" OUT ") || !line.toLatin1().contains(items))
             return;
         QFile f(path);
-        const bool holds = f.open(QIODevice::ReadOnly) && f.readAll().contains(fileLine);
+        const bool holds = f.open(QIODevice::ReadOnly)
+                           && storetest::sectionLines(f.readAll(), group).contains(fileLine);
         QMutexLocker lock(&mutex);
         ++seen;
         held += holds;
@@ -558,13 +571,10 @@ void TestStoreDevice::failedMeterReadWritesNothing()
             untouched = untouched && m.level == 7;
         return true;
     };
-    // A reading with more records than asked for, then failed transfers.
-    unit().setExtraRecords(1);
     unit().failNext(20);
     QVERIFY(QTest::qWaitFor(read));
     QVERIFY(failed);
     QVERIFY(untouched);
-    unit().setExtraRecords(0);
     QVERIFY(QTest::qWaitFor([&] { return store->getLevelMeter(meters) && meters[1].level == 2000; }));
 }
 

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "datamanager.h"
+#include "fullsettings.h"
 #include "unitsim.h"
 
 // No unit: the testbed must exist before the store's proxy starts discovery.
@@ -42,22 +43,7 @@ bool writeFile(const QString &path, const QByteArray &text)
     return f.write(text) == text.size();
 }
 
-// The lines of one [group] of an INI text.
-QList<QByteArray> sectionLines(const QByteArray &text, const QByteArray &group)
-{
-    QList<QByteArray> lines;
-    bool inside = false;
-    for (const QByteArray &raw : text.split('\n')) {
-        const QByteArray line = raw.trimmed();
-        if (line.startsWith('[')) {
-            inside = line == '[' + group + ']';
-            continue;
-        }
-        if (inside && !line.isEmpty())
-            lines << line;
-    }
-    return lines;
-}
+using storetest::sectionLines;
 
 // One getter of the store, its group and key where it reads an integer, and
 // what it gives on an empty folder.
