@@ -1,33 +1,41 @@
 #include "fontsubstitutions.h"
 
 #include <QFont>
+#include <QGuiApplication>
 #include <QStringList>
 
 namespace {
 
-struct Substitution {
-    const char *family;
-    const char *faces[2];  // first installed one wins
-};
+const char kLatinArial[] = "Liberation Sans"; // Arial's metrics, so fixed displays still fit
+const char kLatinMac[] = "DejaVu Sans";
+const char kJapanese[] = "IPAPGothic";
+const char kChinese[] = "WenQuanYi Micro Hei";
 
-// Arial keeps its metrics with Liberation Sans, so the fixed-size displays
-// still fit; the two Japanese UI faces go to IPA P Gothic; WenQuanYi Micro
-// Hei stands behind each so Chinese text never falls back to boxes.
-const Substitution kSubstitutions[] = {
-    {"Arial", {"Liberation Sans", "WenQuanYi Micro Hei"}},
-    {"Meiryo UI", {"IPAPGothic", "WenQuanYi Micro Hei"}},
-    {"MS UI Gothic", {"IPAPGothic", "WenQuanYi Micro Hei"}},
-    {"Lucida Grande", {"DejaVu Sans", "WenQuanYi Micro Hei"}},
-};
+void substitute(const QString &family, const QStringList &faces)
+{
+    QFont::removeSubstitutions(family);
+    QFont::insertSubstitutions(family, faces);
+}
 
 } // namespace
 
-void installFontSubstitutions()
+void installFontSubstitutions(const QLocale &locale)
 {
-    for (const Substitution &s : kSubstitutions) {
-        QStringList faces;
-        for (const char *face : s.faces)
-            faces << QString::fromLatin1(face);
-        QFont::insertSubstitutions(QString::fromLatin1(s.family), faces);
+    // The first installed face serves the text; the others stand behind it,
+    // in order, for characters it lacks. Chinese text must not be drawn
+    // with the Japanese face's glyph shapes, nor Japanese with the Chinese.
+    const bool chinese = locale.language() == QLocale::Chinese;
+    const QStringList cjk = chinese ? QStringList{kChinese, kJapanese} : QStringList{kJapanese, kChinese};
+
+    substitute(QStringLiteral("Arial"), QStringList{kLatinArial} + cjk);
+    substitute(QStringLiteral("Lucida Grande"), QStringList{kLatinMac} + cjk);
+    substitute(QStringLiteral("Meiryo UI"), QStringList{kJapanese, kChinese});
+    substitute(QStringLiteral("MS UI Gothic"), QStringList{kJapanese, kChinese});
+
+    // Windows that set no family use the application's font.
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        const QString family = QGuiApplication::font().family();
+        if (!family.isEmpty() && family != QLatin1String("Arial") && family != QLatin1String("Lucida Grande"))
+            substitute(family, cjk);
     }
 }

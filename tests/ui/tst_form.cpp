@@ -20,6 +20,9 @@
 #include <QStatusBar>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
+#include <QGlyphRun>
+#include <QRawFont>
 #include <QToolBar>
 #include <QTranslator>
 #include <QUrl>
@@ -170,6 +173,8 @@ private slots:
     void fontsAreSubstituted_data();
     void fontsAreSubstituted();
     void formFontsAreSubstituted();
+    void cjkFaceFollowsLanguage_data();
+    void cjkFaceFollowsLanguage();
     void webLinkOpensBrowser();
 
     void screenshots();
@@ -197,7 +202,7 @@ void TestForm::initTestCase()
     Q_INIT_RESOURCE(resources);
 #endif
     haveImages = QFile::exists(kTrans);
-    installFontSubstitutions();
+    installFontSubstitutions(QLocale(QLocale::English));
 
     RecordingTranslator translator;
     QCoreApplication::installTranslator(&translator);
@@ -1482,6 +1487,49 @@ void TestForm::formFontsAreSubstituted()
         samples[i]->ensurePolished();
         QCOMPARE(QFontInfo(samples[i]->font()).family(), QString::fromLatin1(faces[i]));
     }
+}
+
+// Chinese update texts are drawn with the Chinese face, Japanese ones with
+// the Japanese face, whichever family the window asks for.
+void TestForm::cjkFaceFollowsLanguage_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("face");
+    const QString zh = QString::fromUtf8("\u8bbe\u7f6e\u9762\u677f\u7684\u6700\u65b0\u7248\u672c\u5df2\u7ecf\u53d1\u5e03");
+    const QString ja = QString::fromUtf8("\u6700\u65b0\u7248\u304c\u30ea\u30ea\u30fc\u30b9\u3055\u308c\u307e\u3057\u305f");
+    const QString appFamily = QGuiApplication::font().family();
+    for (const QString &family : {QStringLiteral("Arial"), QStringLiteral("Lucida Grande"), appFamily}) {
+        QTest::newRow(qPrintable("zh " + family)) << QLocale(QLocale::Chinese, QLocale::China) << family << zh
+                                                  << "WenQuanYi Micro Hei";
+        QTest::newRow(qPrintable("ja " + family)) << QLocale(QLocale::Japanese, QLocale::Japan) << family << ja
+                                                  << "IPAPGothic";
+    }
+}
+
+void TestForm::cjkFaceFollowsLanguage()
+{
+    QFETCH(QLocale, locale);
+    QFETCH(QString, family);
+    QFETCH(QString, text);
+    QFETCH(QString, face);
+    installFontSubstitutions(locale);
+    // Fonts already laid out keep their faces; a size of its own per row
+    // makes this a fresh font.
+    static int pixelSize = 20;
+    QFont font(family);
+    font.setPixelSize(pixelSize++);
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    QStringList faces;
+    for (const QGlyphRun &run : layout.glyphRuns())
+        faces << run.rawFont().familyName().toLower();
+    installFontSubstitutions(QLocale(QLocale::English));
+    faces.removeDuplicates();
+    QCOMPARE(faces.join(QLatin1Char(',')), face.toLower());
 }
 
 // The link is the maker's address both as target and as shown text, and a
