@@ -387,6 +387,18 @@ private slots:
         QCOMPARE(unit().devNode(), QString("/dev/bus/usb/001/%1").arg(unit().deviceNumber(), 3, 10, QChar('0')));
     }
 
+    // Plugged in again before the event loop has finished the removal.
+    void unplugMidExchangeThenReplugAtOnce()
+    {
+        unit().unplugAfter(1);
+        QCOMPARE(recv(), QByteArray("failed"));
+        unit().plug();
+        QVERIFY(unit().isPlugged());
+        QTRY_VERIFY_WITH_TIMEOUT(slot()->interface && unit().openClients() == 1, 5000);
+        QCOMPARE(recv(), hex("a102010000"));
+        QVERIFY(unit().isPlugged());
+    }
+
     void replugResetsTheModel()
     {
         QVERIFY(send(hex("6102046202018102010000")));

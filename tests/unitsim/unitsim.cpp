@@ -133,6 +133,7 @@ struct Unit::Private {
     int transfers = 0;
 
     int fifoFd = -1;
+    guint deferredUnplug = 0; // idle source finishing an unplug begun mid-transfer
 
     explicit Private(const UnitOptions &o) : fw(o) {}
 
@@ -288,7 +289,12 @@ void finishUnplug(Unit::Private *p);
 
 gboolean onDeferredUnplug(gpointer data)
 {
-    finishUnplug(static_cast<Unit::Private *>(data));
+    auto *p = static_cast<Unit::Private *>(data);
+    {
+        std::lock_guard<std::mutex> lock(p->m);
+        p->deferredUnplug = 0;
+    }
+    finishUnplug(p);
     return G_SOURCE_REMOVE;
 }
 
@@ -322,7 +328,8 @@ void handleSubmit(Unit::Private *p, UMockdevIoctlClient *client, UMockdevIoctlDa
     if (p->unplugAfterN > 0 && --p->unplugAfterN == 0) {
         p->plugged = false;
         p->shutdownPending();
-        g_idle_add(onDeferredUnplug, p);
+        if (!p->deferredUnplug)
+            p->deferredUnplug = g_idle_add(onDeferredUnplug, p);
         umockdev_ioctl_client_complete(client, -1, ENODEV);
         return;
     }
@@ -494,6 +501,10 @@ void finishUnplug(Unit::Private *p)
     QString sys;
     {
         std::lock_guard<std::mutex> lock(p->m);
+        if (p->deferredUnplug) { // done here and now instead
+            g_source_remove(p->deferredUnplug);
+            p->deferredUnplug = 0;
+        }
         sys = p->sysPath;
         if (sys.isEmpty())
             return;
@@ -529,8 +540,7 @@ Unit::Unit(Testbed *bed, int index, const UnitOptions &opts) : d(new Private(opt
 
 Unit::~Unit()
 {
-    if (isPlugged())
-        unplug();
+    unplug();
     // The handler stays attached to the testbed, which outlives nothing here;
     // disconnect so a late ioctl never reaches freed memory.
     g_signal_handlers_disconnect_by_data(d->handler, d.get());
@@ -540,11 +550,15 @@ void Unit::plug()
 {
     auto bed = [this] { return d->bed; };
     Testbed::Private *bp = d->bed->d.get();
+    bool pending;
     {
         std::lock_guard<std::mutex> lock(d->m);
-        if (d->plugged || !d->sysPath.isEmpty())
+        if (d->plugged)
             return;
+        pending = !d->sysPath.isEmpty();
     }
+    if (pending) // an unplug begun mid-transfer is not finished yet
+        finishUnplug(d.get());
     int devnum;
     bool reused;
     {
