@@ -427,6 +427,7 @@ void TestForm::frame()
 // it leaves the full 503 rows to the page stack.
 void TestForm::menuBarKeepsItsHeight()
 {
+    QVERIFY(!ui->menuBar->isNativeMenuBar());
     QTRY_COMPARE(ui->menuBar->geometry(), QRect(0, 0, 1044, 24));
     QCOMPARE(ui->centralWidget->geometry(), QRect(0, 24, 1044, 503));
     QCOMPARE(ui->stackedWidget->geometry(), QRect(0, 0, 1044, 503));

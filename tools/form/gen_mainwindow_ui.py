@@ -494,10 +494,13 @@ def menu_bar():
                   actions=["actionProduct_Information", "actionFAQs"])],
           actions=["actionUpdate", "menuORVANE_Website"]),
     ]
-    # Held at the 24 pixels the frame leaves it, whatever the style's
-    # menu bar would ask for, so the 503-pixel page stack is never clipped.
+    # Held at the 24 pixels the frame leaves it, whatever the style's menu
+    # bar would ask for, so the 503-pixel page stack is never clipped; and
+    # kept in the window, where a desktop's global menu would leave the
+    # frame's top rows empty.
     return W("QMenuBar", "menuBar",
-             [geo(0, 0, 1044, 24), size("minimumSize", 0, 24), size("maximumSize", 16777215, 24)],
+             [geo(0, 0, 1044, 24), size("minimumSize", 0, 24), size("maximumSize", 16777215, 24),
+              boolean("nativeMenuBar", False)],
              kids=menus, actions=["menuFile", "menuSceneMemory", "menuHelp"])
 
 
