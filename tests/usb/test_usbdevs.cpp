@@ -7,6 +7,7 @@
 #include "usbdevs.h"
 
 #include <cstdio>
+#include <atomic>
 #include <thread>
 #include <unistd.h>
 
@@ -405,6 +406,47 @@ private slots:
         // The unit answers again afterwards.
         QCOMPARE(usbdevs_dev_vendor_request_in(slot(0), 0x1E, 0, 0, 64, buf, &got), T_ERR_OK);
         QCOMPARE(got, uint16_t(5));
+    }
+
+    // A removal applied on the main thread while the device thread is in the
+    // middle of requests (one of them not yet answered) neither deadlocks
+    // nor lets a request use the closed handle.
+    void removalDuringRequestsOnAnotherThread_data()
+    {
+        QTest::addColumn<bool>("inFlight");
+        QTest::newRow("stream of requests") << false;
+        QTest::newRow("unanswered request") << true;
+    }
+
+    void removalDuringRequestsOnAnotherThread()
+    {
+        QFETCH(bool, inFlight);
+        startDiscovery();
+        plugAndWait(0);
+        usbdevs_dev_t *dev = slot(0);
+        std::atomic<int> done{0}, failures{0};
+        std::atomic<bool> stop{false};
+        if (inFlight)
+            unit(0).stallNext(1, 10000);
+        const int before = unit(0).transfers();
+        Capture quiet; // the failing requests report themselves
+        std::thread device([&] {
+            while (!stop) {
+                uint8_t buf[64];
+                uint16_t got = 0;
+                if (usbdevs_dev_vendor_request_in(dev, 0x1E, 0, 0, 64, buf, &got) != T_ERR_OK)
+                    failures++;
+                done++;
+            }
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(unit(0).transfers() > before, 5000);
+        unit(0).unplug();
+        QTRY_VERIFY_WITH_TIMEOUT(!slot(0)->interface, 5000);
+        const int after = done;
+        QTRY_VERIFY_WITH_TIMEOUT(done > after + 2, 5000); // still running, now failing at once
+        stop = true;
+        device.join();
+        QVERIFY(failures > 0);
     }
 
     void nullSlotFailsSilently()
