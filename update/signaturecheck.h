@@ -1,0 +1,14 @@
+// Detached Ed25519 signatures: an update item <path> is trusted only when
+// <path>.sig holds a valid signature of its bytes by the pinned key.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// True when signature is a valid Ed25519 signature of data under publicKey
+// (32 raw bytes). Any malformed input gives false.
+bool verifyEd25519(const QByteArray &data, const QByteArray &signature, const QByteArray &publicKey);
+
+// Checks the regular file at path against path + ".sig". Symbolic links and
+// anything that is not a regular file are refused.
+bool verifySignedFile(const QString &path, const QByteArray &publicKey);

@@ -1,0 +1,289 @@
+#include "updateinformation.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
+#include <QProcess>
+#include <QSslConfiguration>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include "safeunzip.h"
+#include "signaturecheck.h"
+
+namespace {
+
+// Names on a mounted image: the firmware updater on a firmware image, the
+// panel's package on a software image.
+const char *const kFirmwareApp = "dmg/Mox-Tessor_firmware.app";
+const char *const kSoftwarePackage = "Mox-Tessor/Mox-Tessor.pkg";
+const char *const kPackageOpener = "xdg-open";
+
+QMutex extraCaLock;
+QList<QSslCertificate> extraCa;
+
+QNetworkRequest makeRequest(const QUrl &url)
+{
+    QNetworkRequest request(url);
+    QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
+    conf.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    {
+        QMutexLocker lock(&extraCaLock);
+        if (!extraCa.isEmpty())
+            conf.addCaCertificates(extraCa);
+    }
+    request.setSslConfiguration(conf);
+    return request;
+}
+
+bool isHttpsAddress(const QUrl &url)
+{
+    return url.isValid() && url.scheme() == QLatin1String("https") && !url.host().isEmpty();
+}
+
+} // namespace
+
+UpdateInformation::UpdateInformation(QObject *parent)
+    : QObject(parent),
+      networkManager(nullptr),
+      tempDir(nullptr),
+      inactivityTimer(nullptr),
+      timedOut(false),
+      isExe(false),
+      isDmg(false)
+{
+}
+
+UpdateInformation::~UpdateInformation()
+{
+    delete inactivityTimer;
+    delete tempDir;
+    delete networkManager;
+}
+
+void UpdateInformation::shutdown()
+{
+    cancelDownload();
+    delete inactivityTimer;
+    inactivityTimer = nullptr;
+    delete networkManager;
+    networkManager = nullptr;
+}
+
+void UpdateInformation::setSettings(const UpdateSettings &s)
+{
+    settings = s;
+}
+
+void UpdateInformation::setExtraCaCertificates(const QList<QSslCertificate> &certificates)
+{
+    QMutexLocker lock(&extraCaLock);
+    extraCa = certificates;
+}
+
+void UpdateInformation::downloadInformation()
+{
+    if (networkManager)
+        return; // once per run
+    networkManager = new QNetworkAccessManager();
+    connect(networkManager, &QNetworkAccessManager::finished, this, &UpdateInformation::replyFinishedInfo);
+    const QUrl url = informationUrl(settings.host);
+    if (url.isEmpty()) {
+        // A host setting we cannot use counts as a failed request.
+        disconnect(networkManager, &QNetworkAccessManager::finished, this, &UpdateInformation::replyFinishedInfo);
+        connect(networkManager, &QNetworkAccessManager::finished, this,
+                &UpdateInformation::replyFinishedFileDownload);
+        return;
+    }
+    networkManager->get(makeRequest(url));
+}
+
+void UpdateInformation::replyFinishedInfo(QNetworkReply *reply)
+{
+    // Every later reply is a download, whatever became of the document.
+    disconnect(networkManager, &QNetworkAccessManager::finished, this, &UpdateInformation::replyFinishedInfo);
+    connect(networkManager, &QNetworkAccessManager::finished, this, &UpdateInformation::replyFinishedFileDownload);
+    reply->deleteLater();
+    if (reply->error() != QNetworkReply::NoError)
+        return;
+    QByteArray body = reply->readAll();
+    const int nul = body.indexOf('\0');
+    if (nul >= 0)
+        body.truncate(nul);
+    emit finishedInformation(QString::fromUtf8(body));
+}
+
+void UpdateInformation::downloadFile(QString url)
+{
+    if (downloadReply && downloadReply->isRunning())
+        return; // one download at a time
+    isExe = url.endsWith(QLatin1String("exe"), Qt::CaseInsensitive);
+    isDmg = url.endsWith(QLatin1String("dmg"), Qt::CaseInsensitive);
+
+    // The address comes from the downloaded document: only https, with the
+    // server's certificate checked, may bring an update in.
+    const QUrl address(url, QUrl::TolerantMode);
+    if (!networkManager || !isHttpsAddress(address)) {
+        emit errorDownloadFile();
+        return;
+    }
+
+    delete inactivityTimer;
+    inactivityTimer = new QTimer(this);
+    inactivityTimer->setSingleShot(true);
+    timedOut = false;
+    connect(inactivityTimer, &QTimer::timeout, this, &UpdateInformation::timeoutDownload);
+    inactivityTimer->start(kInactivityMs);
+
+    downloadReply = networkManager->get(makeRequest(address));
+    connect(downloadReply, &QNetworkReply::downloadProgress, this, &UpdateInformation::replyDownloadProgress);
+    emit startedDownloadFile();
+}
+
+void UpdateInformation::replyDownloadProgress(qint64 received, qint64 total)
+{
+    if (total == 0)
+        return;
+    emit progressValueChanged(static_cast<int>(received * 100 / total));
+    if (inactivityTimer)
+        inactivityTimer->start(kInactivityMs);
+}
+
+void UpdateInformation::cancelDownload()
+{
+    if (downloadReply && downloadReply->isRunning())
+        downloadReply->abort();
+}
+
+void UpdateInformation::timeoutDownload()
+{
+    timedOut = true;
+    cancelDownload();
+}
+
+void UpdateInformation::replyFinishedFileDownload(QNetworkReply *reply)
+{
+    emit finishedDownloadFile();
+    if (inactivityTimer) {
+        disconnect(inactivityTimer, &QTimer::timeout, this, &UpdateInformation::timeoutDownload);
+        delete inactivityTimer;
+        inactivityTimer = nullptr;
+    }
+    // The body can be large; let it go once it is on disk.
+    reply->deleteLater();
+
+    if (reply->error() != QNetworkReply::NoError) {
+        if (reply->error() == QNetworkReply::OperationCanceledError && !timedOut)
+            return; // the user cancelled
+        emit errorDownloadFile();
+        return;
+    }
+    const QByteArray body = reply->readAll();
+    if (body.isEmpty()) {
+        emit errorDownloadFile();
+        return;
+    }
+
+    // A fresh folder of our own (random name, owner only) for every download;
+    // it stays, as the installer may still need what it holds.
+    delete tempDir;
+    tempDir = new QTemporaryDir();
+    tempDir->setAutoRemove(false);
+    if (!tempDir->isValid()) {
+        emit errorDownloadFile();
+        return;
+    }
+    const QString folder = tempDir->path();
+    QDir::setCurrent(folder);
+    const QString name = isExe ? QStringLiteral("temp.exe") : isDmg ? QStringLiteral("temp.dmg") : QStringLiteral("temp.zip");
+    QFile file(QDir(folder).filePath(name));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        emit errorDownloadFile();
+        return;
+    }
+    const bool written = file.write(body) == body.size();
+    file.close();
+    if (!written) {
+        emit errorDownloadFile();
+        return;
+    }
+
+    delete tempDir;
+    tempDir = nullptr;
+    if (isDmg)
+        mountImage(QDir(folder).filePath(name));
+    else
+        unpackDownload(folder);
+}
+
+void UpdateInformation::unpackDownload(const QString &folder)
+{
+    const QDir dir(folder);
+    const QString archive = dir.filePath(QStringLiteral("temp.zip"));
+    QString why;
+    // An exe download has no temp.zip, so it fails here like a bad archive.
+    const bool unpacked = QFileInfo::exists(archive) && safeUnzip(archive, folder, &why);
+    QFile::remove(archive);
+    if (!unpacked) {
+        emit errorDownloadFile();
+        return;
+    }
+    const QFileInfoList images =
+        dir.entryInfoList({QStringLiteral("*.dmg")}, QDir::Files | QDir::NoSymLinks, QDir::Name);
+    if (images.isEmpty()) {
+        emit errorDownloadFile();
+        return;
+    }
+    mountImage(images.first().absoluteFilePath());
+}
+
+void UpdateInformation::mountImage(const QString &imagePath)
+{
+    // Each image gets a fresh private folder under the volumes folder, so a
+    // volume left from an earlier update is never opened by mistake.
+    QDir volumes(settings.volumesFolder);
+    if (settings.volumesFolder.isEmpty() || !volumes.mkpath(QStringLiteral("."))) {
+        emit errorDownloadFile();
+        return;
+    }
+    QTemporaryDir mount(volumes.filePath(QStringLiteral("volume-XXXXXX")));
+    mount.setAutoRemove(false);
+    QString why;
+    if (!mount.isValid() || !safeUnzip(imagePath, mount.path(), &why)) {
+        emit errorDownloadFile();
+        return;
+    }
+    openUpdate(mount.path());
+}
+
+void UpdateInformation::openUpdate(const QString &volumeRoot)
+{
+    const QDir root(volumeRoot);
+    const QString app = root.filePath(QLatin1String(kFirmwareApp));
+    const bool firmware = QFileInfo::exists(app);
+    const QString item = firmware ? app : root.filePath(QLatin1String(kSoftwarePackage));
+
+    // Nothing is opened or run unless the maker's key signed it.
+    if (!verifySignedFile(item, settings.publicKey)) {
+        emit errorDownloadFile();
+        return;
+    }
+
+    bool started;
+    if (firmware) {
+        QFile::setPermissions(item, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        started = QProcess::startDetached(item, {}, QFileInfo(item).path());
+    } else {
+        started = QProcess::startDetached(QLatin1String(kPackageOpener), {item});
+    }
+    if (!started) {
+        emit errorDownloadFile();
+        return;
+    }
+    // The installer takes over; the panel must not hold the unit meanwhile.
+    QMetaObject::invokeMethod(QCoreApplication::instance(), "quit", Qt::QueuedConnection);
+}

@@ -1,0 +1,73 @@
+// The update checker's network and installation worker. It lives on the
+// update thread and does no window work: it fetches the update information
+// document once, downloads an update file, unpacks it, "mounts" the image it
+// holds (unpacks it under the volumes folder), checks the signature of the
+// firmware updater or the panel package and opens it.
+#pragma once
+
+#include <QList>
+#include <QNetworkReply>
+#include <QObject>
+#include <QPointer>
+#include <QSslCertificate>
+#include <QString>
+
+#include "updatesettings.h"
+
+class QNetworkAccessManager;
+class QTemporaryDir;
+class QTimer;
+
+class UpdateInformation : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit UpdateInformation(QObject *parent = nullptr);
+    ~UpdateInformation() override;
+
+    // Set before the worker moves to the update thread.
+    void setSettings(const UpdateSettings &settings);
+
+    // Trust anchors added to the configuration of each request this worker
+    // makes, besides the system's. Only the tests' local server needs one;
+    // certificate errors are never ignored.
+    static void setExtraCaCertificates(const QList<QSslCertificate> &certificates);
+
+    // A download stops after this long without progress.
+    static constexpr int kInactivityMs = 60000;
+
+signals:
+    void finishedInformation(QString str);
+    void startedDownloadFile();
+    void finishedDownloadFile();
+    void progressValueChanged(int percent);
+    void errorDownloadFile();
+
+public slots:
+    void downloadInformation();
+    void downloadFile(QString url);
+    void cancelDownload();
+    void timeoutDownload();
+    // Drops the network objects on the update thread before it ends.
+    void shutdown();
+
+private slots:
+    void replyFinishedInfo(QNetworkReply *reply);
+    void replyFinishedFileDownload(QNetworkReply *reply);
+    void replyDownloadProgress(qint64 received, qint64 total);
+
+private:
+    void unpackDownload(const QString &folder);
+    void mountImage(const QString &imagePath);
+    void openUpdate(const QString &volumeRoot);
+
+    QNetworkAccessManager *networkManager;
+    QTemporaryDir *tempDir;
+    QPointer<QNetworkReply> downloadReply;
+    QTimer *inactivityTimer;
+    bool timedOut;
+    bool isExe;
+    bool isDmg;
+    UpdateSettings settings;
+};
