@@ -169,6 +169,7 @@ private slots:
     void linkedFaderKnobOverPanDisplay_data();
     void linkedFaderKnobOverPanDisplay();
     void mixerPageOrder();
+    void pageChildrenDoNotOverlap();
 
     void fontsAreSubstituted_data();
     void fontsAreSubstituted();
@@ -1459,6 +1460,26 @@ void TestForm::mixerPageOrder()
     QCOMPARE(expected.removeAll(QStringLiteral("label_Compressor")), 1);
     expected << QStringLiteral("label_Equalizer") << QStringLiteral("label_Compressor");
     QCOMPARE(childNames(ui->Mixer), expected);
+}
+
+// No two direct children of the Mixer page share a pixel, so their order
+// shows nowhere; on the Interface page only the credit lines touch.
+void TestForm::pageChildrenDoNotOverlap()
+{
+    auto overlaps = [](const QWidget *page) {
+        QStringList out;
+        const QList<QWidget *> kids = page->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
+        for (int i = 0; i < kids.size(); ++i)
+            for (int j = i + 1; j < kids.size(); ++j)
+                if (kids[i]->geometry().intersects(kids[j]->geometry()))
+                    out << kids[i]->objectName() + QLatin1Char('/') + kids[j]->objectName();
+        return out;
+    };
+    QCOMPARE(overlaps(ui->Mixer), QStringList());
+    QCOMPARE(overlaps(ui->Interface),
+             QStringList({"label_Interface_Asio/label_Interface_Halvik",
+                          "label_Interface_Halvik/label_Interface_App"}));
+    QCOMPARE(overlaps(ui->Output), QStringList());
 }
 
 void TestForm::fontsAreSubstituted_data()
