@@ -92,39 +92,67 @@ inline int outCount(unitsim::Unit &unit)
     return static_cast<int>(unit.outMessages().size());
 }
 
-// Returns once every result the worker has produced for requests emitted
-// before this call has been taken up by the proxy. The product-name read is
-// the probe (initializeParameter leaves its state alone): asked again while
-// in flight, the proxy sends exactly one more request when the answer
-// arrives. Seeing that re-request for a request emitted by this call means
-// its answer has been taken up, and the worker carries requests out in
-// order, so everything emitted earlier was answered before. Only waiting,
-// not asking, between the steps keeps the chain finite. Consumes the held
-// name and leaves one name request in flight.
-inline bool settle(QMoxDevice &proxy, int timeoutMs = 15000)
+// Waiting for the device thread without fixed sleeps. A read asked again
+// while in flight makes the proxy send exactly one more request when the
+// answer arrives. Seeing that re-request for a request emitted here means
+// its answer has been taken up; the worker carries requests out in order, so
+// everything emitted earlier was answered before. Only waiting, not asking,
+// between the steps keeps the chain finite. `ask` makes one read, `count`
+// counts the read's requests.
+template <typename Ask, typename Count>
+bool settleWith(Ask ask, Count count, int timeoutMs)
 {
-    std::string junk;
-    QSignalSpy spy(&proxy, &QMoxDevice::sig_get_product_name);
-    proxy.get_product_name(junk);
-    const bool emitted = spy.count() == 1;
+    const int c0 = count();
+    ask();
+    const bool emitted = count() > c0;
     // Not emitted: an older request is in flight; its answer re-requests,
     // and the answer to that one is what counts.
     const int rounds = emitted ? 1 : 2;
     if (emitted)
-        proxy.get_product_name(junk);
+        ask();
     QElapsedTimer t;
     t.start();
     for (int r = 0; r < rounds; ++r) {
-        const int before = spy.count();
-        while (spy.count() == before) {
+        const int before = count();
+        while (count() == before) {
             if (t.elapsed() > timeoutMs)
                 return false;
             QTest::qWait(2);
         }
         if (r + 1 < rounds)
-            proxy.get_product_name(junk);
+            ask();
     }
     return true;
+}
+
+// Probes with the product-name read, whose state initializeParameter leaves
+// alone (it shares it with the debug-text read, so both count). Consumes the
+// held name and leaves one name request in flight.
+inline bool settle(QMoxDevice &proxy, int timeoutMs = 15000)
+{
+    QSignalSpy names(&proxy, &QMoxDevice::sig_get_product_name);
+    QSignalSpy texts(&proxy, &QMoxDevice::sig_get_debugprint);
+    std::string junk;
+    return settleWith([&] { proxy.get_product_name(junk); },
+                      [&] { return names.count() + texts.count(); }, timeoutMs);
+}
+
+// Probes with the gain-reduction read of input 16, for tests that watch the
+// name and meter reads. Valid while no request for input 16 from before an
+// initializeParameter is still under way.
+inline bool settleGr(QMoxDevice &proxy, int timeoutMs = 15000)
+{
+    QSignalSpy gr(&proxy, &QMoxDevice::sig_get_grmeter);
+    unsigned short level = 0;
+    auto count = [&] {
+        int n = 0;
+        for (const QList<QVariant> &args : gr)
+            if (args.at(1).value<uchar>() == 16)
+                ++n;
+        return n;
+    };
+    return settleWith([&] { proxy.get_grmeter(MOXMSG_DATA_CH_INPUT, 16, &level); }, count,
+                      timeoutMs);
 }
 
 } // namespace devicetest

@@ -58,29 +58,6 @@ class TestDeviceProxy : public QObject
     std::unique_ptr<unitsim::Testbed> bed;
     unitsim::Unit *unit = nullptr;
     std::unique_ptr<QMoxDevice> proxy;
-    uint16_t fenceVersion = 500;
-
-    // Returns once requests emitted so far have been carried out and their
-    // results taken up, without touching the meter state.
-    bool versionFence()
-    {
-        unitsim::UnitOptions o = unit->options();
-        o.firmwareVersion = ++fenceVersion;
-        unit->setOptions(o);
-        QElapsedTimer t;
-        t.start();
-        unsigned short v = 0;
-        while (t.elapsed() < 15000) {
-            proxy->get_version(&v);
-            if (v == fenceVersion) {
-                QCoreApplication::processEvents();
-                return true;
-            }
-            QTest::qWait(10);
-        }
-        return false;
-    }
-
 private slots:
     void initTestCase();
     void startupAnswersOneBehind();
@@ -97,6 +74,7 @@ private slots:
     void queuedRequestsCarriedOutInOrderWithPause();
     void readsAskedAgainFollowOnce();
     void meterAndGainReductionReads();
+    void debugTextCrossesThreads();
     void presenceThroughUnplugFailedMeterDeselectAndReplug();
     void cleanupTestCase();
 };
@@ -163,9 +141,8 @@ void TestDeviceProxy::startupAnswersOneBehind()
     QCOMPARE(proxy->is_selected(), true);
 
     // Every name reply refills the held name, which is handed out once.
-    QVERIFY(versionFence());
     std::string fresh;
-    QVERIFY(proxy->get_product_name(fresh));
+    QTRY_VERIFY(proxy->get_product_name(fresh) && !fresh.empty());
     QCOMPARE(fresh, kName.toStdString());
 }
 
@@ -529,7 +506,7 @@ void TestDeviceProxy::queuedRequestsCarriedOutInOrderWithPause()
 
 void TestDeviceProxy::readsAskedAgainFollowOnce()
 {
-    QVERIFY(versionFence());
+    QVERIFY(settleGr(*proxy));
     moxctl_meter_info_t m[MOXCTL_METER_COUNT];
     uchar num = 0;
     std::string first, second;
@@ -550,7 +527,7 @@ void TestDeviceProxy::readsAskedAgainFollowOnce()
     // Exactly one more request each, when the answer in flight arrives.
     QTRY_COMPARE(meterSpy.count(), 1);
     QTRY_COMPARE(nameSpy.count(), 1);
-    QVERIFY(versionFence());
+    QVERIFY(settleGr(*proxy));
     QCOMPARE(meterSpy.count(), 1);
     QCOMPARE(nameSpy.count(), 1);
 
@@ -589,6 +566,21 @@ void TestDeviceProxy::meterAndGainReductionReads()
     QCOMPARE(int(num), 0);
     unit->failNext(0);
     QTRY_VERIFY(fresh()); // and the next good one restores the levels
+}
+
+void TestDeviceProxy::debugTextCrossesThreads()
+{
+    QVERIFY(settleGr(*proxy)); // the shared name state is idle again
+    QSignalSpy spy(proxy.get(), &QMoxDevice::sig_get_debugprint);
+    std::string text = ">";
+    QCOMPARE(proxy->get_debugprint(text), true); // result of the last name reply
+    QCOMPARE(spy.count(), 1);
+    // The unit puts the text into its next idle reply, which another
+    // request may take first; offer it until a debug read has it.
+    QTRY_VERIFY((unit->pushDebugText("fw says hi"), proxy->get_debugprint(text),
+                 text.find("fw says hi") != std::string::npos));
+    QCOMPARE(text.compare(0, 1, ">"), 0); // appended, not replaced
+    QVERIFY(settle(*proxy));
 }
 
 void TestDeviceProxy::presenceThroughUnplugFailedMeterDeselectAndReplug()
