@@ -419,6 +419,18 @@ void TestForm::frame()
         QCOMPARE(page->maximumSize(), QSize(1044, 503));
     }
 
+    // Each page's own tab has no button; the other two tabs do.
+    const int tabCentre[] = {98, 245, 387}; // Mixer, Interface, Output tabs
+    QWidget *pages[] = {ui->Mixer, ui->Interface, ui->Output};
+    for (int p = 0; p < 3; ++p)
+        for (int t = 0; t < 3; ++t) {
+            QWidget *hit = pages[p]->childAt(tabCentre[t], 15);
+            if (p == t)
+                QVERIFY2(!hit, qPrintable(hit ? hit->objectName() : QString()));
+            else
+                QVERIFY(qobject_cast<QPushButton *>(hit) && hit->objectName().startsWith(QLatin1String("pB_To")));
+        }
+
     // The window cannot be resized.
     window->resize(1300, 700);
     QCOMPARE(window->size(), QSize(1044, 527));
