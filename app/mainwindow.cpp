@@ -31,8 +31,8 @@ namespace {
 const char *const kHelpGroup = "Help";
 const char *const kJapaneseSiteKey = "JapaneseSite";
 const char *const kEnglishSiteKey = "EnglishSite";
-const char *const kJapaneseSiteDefault = "https://www.orvane.jp";
-const char *const kEnglishSiteDefault = "https://www.orvane.com";
+const char *const kJapaneseSiteDefault = "https://orvane.jp";
+const char *const kEnglishSiteDefault = "https://orvane.com";
 const char *const kProductPagePath = "/product/mox-tessor/top";
 const char *const kFaqPagePath = "/product/mox-tessor/faqs";
 

@@ -133,9 +133,9 @@ private slots:
     {
         QTest::addColumn<QLocale::Language>("language");
         QTest::addColumn<QString>("site");
-        QTest::newRow("japanese") << QLocale::Japanese << "https://www.orvane.jp";
-        QTest::newRow("english") << QLocale::English << "https://www.orvane.com";
-        QTest::newRow("german") << QLocale::German << "https://www.orvane.com";
+        QTest::newRow("japanese") << QLocale::Japanese << "https://orvane.jp";
+        QTest::newRow("english") << QLocale::English << "https://orvane.com";
+        QTest::newRow("german") << QLocale::German << "https://orvane.com";
     }
 
     void helpPages()

@@ -15,7 +15,7 @@ OUT = os.path.join(HERE, "..", "..", "ui", "mainwindow.ui")
 # Texts of our own choosing: the maker's address behind the web link, the
 # driver credit and the rights notice of the parent company.
 MAKER_WEB_ADDRESS = "https://orvane.com"  # fits the 161-pixel label
-DRIVER_CREDIT = "ASIO Technology by Steinberg Media Technologies GmbH"
+DRIVER_CREDIT = "Audio driver technology licensed from its owner"
 RIGHTS_NOTICE = "(C) 2026 Halvik Corporation"
 APP_TITLE = "ORVANE Mox-Tessor Settings Panel"
 
