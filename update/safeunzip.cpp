@@ -33,13 +33,15 @@ bool cleanName(const QString &raw, QString *clean, bool *isDir)
         || raw.contains(QChar(0)))
         return false;
     *isDir = raw.endsWith(QLatin1Char('/'));
-    const QStringList parts = raw.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QStringList parts;
+    for (const QString &part : raw.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        if (part == QLatin1String(".."))
+            return false;
+        if (part != QLatin1String("."))
+            parts << part;
+    }
     if (parts.isEmpty())
         return false;
-    for (const QString &part : parts) {
-        if (part == QLatin1String(".") || part == QLatin1String(".."))
-            return false;
-    }
     *clean = parts.join(QLatin1Char('/'));
     return true;
 }
