@@ -85,15 +85,7 @@ constexpr int kFaderMax = 6;
 
 constexpr const char kNoDevice[] = "No Device";
 
-// Compressor conversion tables: the first entry greater than the position
-// picks the value.
-constexpr unsigned char tThresold[32] = {4,  8,  12, 16, 20, 24, 28, 32,  36,  40,  43,
-                                         47, 50, 54, 58, 62, 65, 69, 72,  76,  80,  84,
-                                         88, 92, 96, 100, 104, 108, 112, 116, 120, 124};
-constexpr unsigned char tRatioVal[14] = {10, 11, 13, 15, 17, 20, 25, 30, 35, 40, 50, 60, 80, 160};
-constexpr int kRatioStep = 6;     // tRatio entry i is 6 * (i + 1)
-constexpr int kCompGainStep = 6;  // tCompGain entry i is 6 * (i + 1)
-constexpr int kCompGainSteps = 20;
+// The compressor's ratio at the top of its scale ("inf:1").
 constexpr unsigned char kRatioInfinite = 255;
 constexpr unsigned char kEqGainZero = 12;
 constexpr unsigned char kEqLowCut = 255;
@@ -879,19 +871,32 @@ unsigned char DataManager::exchangeEqHighFreq(unsigned char pos)
     return static_cast<unsigned char>(32 + std::min(pos / 4, 31));
 }
 
+// The compressor tables: the first position entry greater than the knob's
+// position picks the value.
 unsigned char DataManager::exchangeCompThreshold(unsigned char pos)
 {
+    static constexpr unsigned char tThresold[32] = {4,  8,  12, 16, 20,  24,  28,  32,
+                                                    36, 40, 43, 47, 50,  54,  58,  62,
+                                                    65, 69, 72, 76, 80,  84,  88,  92,
+                                                    96, 100, 104, 108, 112, 116, 120, 124};
+    static constexpr signed char tThresVal[32] = {-32, -31, -30, -29, -28, -27, -26, -25,
+                                                  -24, -23, -22, -21, -20, -19, -18, -17,
+                                                  -16, -15, -14, -13, -12, -11, -10, -9,
+                                                  -8,  -7,  -6,  -5,  -4,  -3,  -2,  -1};
     for (int i = 0; i < 32; ++i) {
         if (tThresold[i] > pos)
-            return static_cast<unsigned char>(static_cast<signed char>(-32 + i));
+            return static_cast<unsigned char>(tThresVal[i]);
     }
     return 0;
 }
 
 unsigned char DataManager::exchangeCompRatio(unsigned char pos)
 {
+    static constexpr unsigned char tRatio[14] = {6, 12, 18, 24, 30, 36, 42, 48, 54, 60, 66, 72, 78, 84};
+    static constexpr unsigned char tRatioVal[14] = {10, 11, 13, 15, 17, 20, 25,
+                                                    30, 35, 40, 50, 60, 80, 160};
     for (int i = 0; i < 14; ++i) {
-        if (kRatioStep * (i + 1) > pos)
+        if (tRatio[i] > pos)
             return tRatioVal[i];
     }
     return kRatioInfinite;
@@ -904,11 +909,13 @@ unsigned char DataManager::exchangeCompAttack(unsigned char pos)
 
 unsigned char DataManager::exchangeCompGain(unsigned char pos)
 {
-    for (int i = 0; i < kCompGainSteps; ++i) {
-        if (kCompGainStep * (i + 1) > pos)
+    static constexpr unsigned char tCompGain[20] = {6,  12, 18, 24, 30, 36,  42,  48,  54,  60,
+                                                    66, 72, 78, 84, 90, 96, 102, 108, 114, 120};
+    for (int i = 0; i < 20; ++i) {
+        if (tCompGain[i] > pos)
             return static_cast<unsigned char>(i);
     }
-    return kCompGainSteps;
+    return 20;
 }
 
 unsigned char DataManager::exchangeCompRelease(unsigned char pos)
