@@ -883,8 +883,8 @@ Testbed::~Testbed()
     if (d->logFile)
         fclose(d->logFile);
     g_instance = nullptr;
-    // The umockdev testbed is left alive: its ioctl thread may still be
-    // talking to product code that outlives this object at exit.
+    // Stops umockdev's thread and removes the testbed's folder under /tmp.
+    g_object_unref(d->tb);
 }
 
 Testbed *Testbed::instance() { return g_instance; }
