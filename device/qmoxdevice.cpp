@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include <QCoreApplication>
 #include <QMetaType>
 #include <QThread>
 
@@ -28,10 +29,30 @@ int inputOrBusIndex(int ch_type, uchar ch_no)
     return -1;
 }
 
+const unsigned long kAppPollMs = 5;
+
+// The proxy is built during static initialisation, before the application
+// object exists, and an event loop cannot run without one: the thread holds
+// its loop back until the application is there. Requests queued meanwhile
+// wait in the worker's event queue.
+class DeviceThread : public QThread
+{
+protected:
+    void run() override
+    {
+        while (!QCoreApplication::instance()) {
+            if (isInterruptionRequested())
+                return;
+            msleep(kAppPollMs);
+        }
+        exec();
+    }
+};
+
 } // namespace
 
 QMoxDevice::QMoxDevice(QObject *parent)
-    : QObject(parent), worker(new QMoxDeviceUnit(nullptr)), thread(new QThread())
+    : QObject(parent), worker(new QMoxDeviceUnit(nullptr)), thread(new DeviceThread())
 {
     // The worker is constructed above, on this thread: discovery and the
     // start-up identity reads have run by now.
@@ -90,6 +111,8 @@ QMoxDevice::~QMoxDevice()
     // Make a transfer loop in progress give up first, so quit() is taken
     // up at once instead of after the loop has run to its bounds.
     moxctl_request_stop(true);
+    // A thread still waiting for the application object ends here.
+    thread->requestInterruption();
     thread->quit();
     if (!thread->wait(kQuitWaitMs)) {
         thread->terminate();
