@@ -1,0 +1,190 @@
+// Shared helpers of the window tests: the simulated unit's mixer as the
+// panel left it, its control messages item by item, mouse gestures on the
+// form's own controls and the settings file. Each test process hosts one
+// window and one simulated unit (see CMakeLists.txt).
+#pragma once
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QSettings>
+#include <QtTest>
+
+#include <functional>
+
+#include "datamanager.h"
+#include "defines.h"
+#include "mainwindow.h"
+#include "modalwatcher.h"
+#include "ui_mainwindow.h"
+#include "unitsim.h"
+
+namespace wintest {
+
+inline unitsim::Unit &unit()
+{
+    return unitsim::Testbed::instance()->unit(0);
+}
+
+inline unitsim::Channel input(int number)
+{
+    return unit().mixer().input(number);
+}
+
+struct Item {
+    int tag;
+    int value;
+};
+
+// The items of one control message up to its end item; byte arrays are
+// skipped.
+inline QList<Item> itemsOf(const QByteArray &m)
+{
+    QList<Item> out;
+    int pos = 0;
+    while (pos + 2 <= m.size()) {
+        const int tag = uint8_t(m[pos]);
+        const int type = uint8_t(m[pos + 1]);
+        const auto *p = reinterpret_cast<const uint8_t *>(m.constData()) + pos + 2;
+        const int left = m.size() - pos - 2;
+        int len = 0;
+        int value = 0;
+        switch (type) {
+        case 0: return out;
+        case 1: len = 0; break;
+        case 2: len = 1; if (left >= 1) value = p[0]; break;
+        case 3: len = 2; if (left >= 2) value = p[0] | (p[1] << 8); break;
+        case 4: len = 4; if (left >= 4) value = int(p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24)); break;
+        case 5: len = left >= 1 ? 1 + p[0] : left; break;
+        default: return out;
+        }
+        if (len > left)
+            return out;
+        out.append({tag, value});
+        pos += 2 + len;
+    }
+    return out;
+}
+
+inline bool hasTag(const QByteArray &m, int tag)
+{
+    for (const Item &it : itemsOf(m))
+        if (it.tag == tag)
+            return true;
+    return false;
+}
+
+// Number of control messages sent so far that carry the item tag.
+inline int messagesWith(int tag)
+{
+    int n = 0;
+    for (const QByteArray &m : unit().outMessages())
+        if (hasTag(m, tag))
+            ++n;
+    return n;
+}
+
+const int kTagTrueBypass = 0x45;
+const int kTagSolo = 0x84;
+const int kTagMute = 0x83;
+const int kTagFader = 0x81;
+
+// A reload sends the true-bypass switch last, so n of them on the unit mean
+// that n reloads have reached it completely.
+inline int reloadsReceived()
+{
+    return messagesWith(kTagTrueBypass);
+}
+
+// The constructor reloads once and the first tick that finds the unit
+// reloads again; after that the window is idle.
+inline bool waitForStartup(int timeoutMs = 10000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (reloadsReceived() < 2 && t.elapsed() < timeoutMs)
+        QTest::qWait(10);
+    return reloadsReceived() >= 2;
+}
+
+// The device byte of a fader value text.
+inline int faderByte(int db) { return db; }
+const int kMinusInfinity = -127;
+
+// Sends a mouse event to w with a screen position of its own, the way a
+// real pointer gesture reaches the control.
+inline void mouse(QWidget *w, QEvent::Type type, QPoint local,
+                  Qt::MouseButtons buttons = Qt::LeftButton)
+{
+    const QPoint global = w->mapToGlobal(local);
+    QMouseEvent ev(type, QPointF(local), QPointF(w->window()->mapFromGlobal(global)),
+                   QPointF(global), Qt::LeftButton, buttons, Qt::NoModifier);
+    QApplication::sendEvent(w, &ev);
+}
+
+// Press, one move per step of `steps` pixels along the axis, release.
+inline void drag(QWidget *w, int dx, int dy, int steps = 4)
+{
+    const QPoint start(w->width() / 2, w->height() / 2);
+    mouse(w, QEvent::MouseButtonPress, start);
+    for (int i = 1; i <= steps; ++i)
+        mouse(w, QEvent::MouseMove, start + QPoint(dx * i / steps, dy * i / steps));
+    mouse(w, QEvent::MouseButtonRelease, start + QPoint(dx, dy), Qt::NoButton);
+}
+
+inline void doubleClick(QWidget *w)
+{
+    const QPoint c(w->width() / 2, w->height() / 2);
+    mouse(w, QEvent::MouseButtonPress, c);
+    mouse(w, QEvent::MouseButtonRelease, c, Qt::NoButton);
+    mouse(w, QEvent::MouseButtonDblClick, c);
+    mouse(w, QEvent::MouseButtonRelease, c, Qt::NoButton);
+}
+
+inline QString settingsPath()
+{
+    return QSettings(QSettings::IniFormat, QSettings::UserScope, FILE_DIR, FILE_NAME).fileName();
+}
+
+inline void storeValue(const QString &key, const QVariant &value)
+{
+    QSettings s(QSettings::IniFormat, QSettings::UserScope, FILE_DIR, FILE_NAME);
+    s.setIniCodec("UTF-8");
+    s.setValue(key, value);
+}
+
+inline QVariant storedValue(const QString &key, const QString &application = FILE_NAME)
+{
+    QSettings s(QSettings::IniFormat, QSettings::UserScope, FILE_DIR, application);
+    s.setIniCodec("UTF-8");
+    return s.value(key);
+}
+
+// Answers message boxes whose text contains `text` with `button`, and
+// counts them.
+struct BoxAnswer {
+    QString text;
+    QMessageBox::StandardButton button;
+    int seen = 0;
+    QStringList titles;
+};
+
+inline ModalWatcher *answerBoxes(BoxAnswer *answer)
+{
+    return new ModalWatcher([answer](QWidget *w) {
+        auto *box = qobject_cast<QMessageBox *>(w);
+        if (!box || !box->text().contains(answer->text))
+            return false;
+        ++answer->seen;
+        answer->titles << box->windowTitle();
+        if (QAbstractButton *b = box->button(answer->button))
+            b->click();
+        else
+            box->reject();
+        return true;
+    });
+}
+
+} // namespace wintest

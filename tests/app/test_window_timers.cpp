@@ -1,0 +1,278 @@
+// The window's 100 ms tick against the simulated unit: the reload when the
+// unit is found, metering into the bars and peak lights, the gain-reduction
+// bar of the selected strip, a failed meter read, and the single disconnect
+// warning across unplug and re-plug.
+
+#include <QMessageBox>
+#include <QMutex>
+#include <QSignalSpy>
+
+#include "test_window_fixture.h"
+
+using namespace wintest;
+
+namespace {
+
+unitsim::UnitOptions startOptions()
+{
+    unitsim::UnitOptions o;
+    o.plugged = qEnvironmentVariableIsEmpty("WINTEST_START_UNPLUGGED");
+    return o;
+}
+
+// Messages printed from the start of static initialisation on, before the
+// application object exists.
+QMutex messageLock;
+QStringList earlyMessages;
+QtMessageHandler defaultHandler = nullptr;
+
+// Any thread may print.
+void keepMessage(QtMsgType type, const QMessageLogContext &context, const QString &msg)
+{
+    {
+        QMutexLocker lock(&messageLock);
+        earlyMessages << msg;
+    }
+    if (defaultHandler)
+        defaultHandler(type, context, msg);
+}
+
+const bool collecting = (defaultHandler = qInstallMessageHandler(keepMessage), true);
+
+} // namespace
+
+// The unit must exist before the store in the app library starts looking
+// for it; this object is initialised before the library's.
+static unitsim::Testbed testbed(1, startOptions());
+
+namespace {
+
+const char *const kWarningTitle = "USB Disconnected";
+const char *const kWarningText = "- Mox-Tessor -\n Please insert USB cable";
+
+int visibleWarnings()
+{
+    int n = 0;
+    for (QWidget *t : QApplication::topLevelWidgets()) {
+        auto *box = qobject_cast<QMessageBox *>(t);
+        if (box && box->isVisible() && box->windowTitle() == kWarningTitle)
+            ++n;
+    }
+    return n;
+}
+
+// Answers every disconnect warning. The box runs its own event loop, inside
+// which the timers go on: the watch keeps it open for a number of ticks and
+// counts the warnings on screen meanwhile, then presses OK.
+struct WarningWatch {
+    QWidget *window = nullptr;
+    QTimer *ticker = nullptr;
+    int holdTicks = 10;
+    int boxes = 0;
+    int mostOnScreen = 0;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QWidget *parent = nullptr;
+    QMessageBox::StandardButtons buttons;
+    ModalWatcher watcher{[this](QWidget *w) {
+        auto *box = qobject_cast<QMessageBox *>(w);
+        if (!box || box->windowTitle() != kWarningTitle)
+            return false;
+        ++boxes;
+        text = box->text();
+        icon = box->icon();
+        parent = box->parentWidget();
+        buttons = box->standardButtons();
+        if (ticker) {
+            QSignalSpy ticks(ticker, SIGNAL(timeout()));
+            (void)QTest::qWaitFor([&] {
+                mostOnScreen = qMax(mostOnScreen, visibleWarnings());
+                return ticks.count() >= holdTicks;
+            }, holdTicks * 100 + 5000);
+        }
+        mostOnScreen = qMax(mostOnScreen, visibleWarnings());
+        box->button(QMessageBox::Ok)->click();
+        return true;
+    }};
+};
+
+// Lets n ticks of the 100 ms timer pass.
+void waitTicks(MainWindow &w, int n)
+{
+    QSignalSpy ticks(&w.timer100ms, SIGNAL(timeout()));
+    QTRY_VERIFY_WITH_TIMEOUT(ticks.count() >= n, n * 100 + 5000);
+}
+
+int barTop(const QLabel *bar)
+{
+    return bar->y() - DrawLevelMeter::kBarTopRow;
+}
+
+} // namespace
+
+class TestWindowTimers : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        Q_INIT_RESOURCE(resources);
+        QVERIFY(unitsim::inMockEnvironment());
+    }
+
+    // The constructor sends the stored state and the first tick that finds
+    // the unit sends it again; the unit ends with the stored values.
+    void reloadOnFirstPresence()
+    {
+        storeValue("Track5/Fader_pos", 190);
+        storeValue("Track5/Fader_value", "-20");
+        MainWindow w;
+        w.show();
+        QTRY_COMPARE_WITH_TIMEOUT(reloadsReceived(), 2, 10000);
+        QTRY_COMPARE(input(5).fader, -20);
+        QTRY_COMPARE(input(6).fader, 0);
+        waitTicks(w, 5);
+        QCOMPARE(reloadsReceived(), 2);
+    }
+
+    // Levels reach both views of a pair and the stereo bus at once; a bar
+    // at full scale lights its peak, which goes out once the level falls.
+    void meteringIntoBars()
+    {
+        MainWindow w;
+        w.show();
+        QTRY_COMPARE_WITH_TIMEOUT(reloadsReceived(), 2, 10000);
+        unit().setLevel(4, 3, 32768);  // 0 dBFS
+        unit().setLevel(4, 4, 3276);   // -20 dB
+        unit().setLevel(2, 2, 32768);
+        QTRY_COMPARE(barTop(w.ui->label_LevelMeter3), 0);
+        QCOMPARE(barTop(w.ui->label_LevelMeter3_4_L), 0);
+        QTRY_VERIFY(barTop(w.ui->label_LevelMeter4) > 30 && barTop(w.ui->label_LevelMeter4) < 50);
+        QCOMPARE(barTop(w.ui->label_LevelMeter3_4_R), barTop(w.ui->label_LevelMeter4));
+        QTRY_COMPARE(barTop(w.ui->label_LevelMeterMasterR), 0);
+        QCOMPARE(barTop(w.ui->label_LevelMeterMasterL), 106);
+        QVERIFY(w.ui->label_Peak3->isVisible());
+        QVERIFY(!w.ui->label_Peak3_4_L->isHidden()); // lit on the hidden linked page too
+        QVERIFY(w.ui->label_PeakMasterR->isVisible());
+        QVERIFY(!w.ui->label_Peak4->isVisible());
+
+        unit().setLevel(4, 3, 0);
+        // Falls two pixels a tick, and the peak ages out within two seconds.
+        QTRY_VERIFY_WITH_TIMEOUT(barTop(w.ui->label_LevelMeter3) >= 4, 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.ui->label_Peak3->isVisible(), 5000);
+        QVERIFY(w.ui->label_PeakMasterR->isVisible());
+    }
+
+    // The gain-reduction bar follows the selected strip only.
+    void gainReductionOfSelection()
+    {
+        MainWindow w;
+        w.show();
+        QTRY_COMPARE_WITH_TIMEOUT(reloadsReceived(), 2, 10000);
+        const QRect before = w.ui->label_GRMeter->geometry();
+        unit().setGainReduction(7, 2067); // -24 dB, the longest bar
+        waitTicks(w, 5);
+        QCOMPARE(w.ui->label_GRMeter->geometry(), before);
+
+        w.ui->pB_Analog7->click();
+        QCOMPARE(ChannelControl::selectedCh, QString("Track7"));
+        QTRY_VERIFY(w.ui->label_GRMeter->geometry() != before);
+        QTRY_VERIFY(w.ui->label_GRMeter->height() > before.height() + 20);
+    }
+
+    // A meter read that fails drops the handle; the unit is found again at
+    // once, so nothing is shown and metering goes on.
+    void failedMeterReadRecovers()
+    {
+        WarningWatch warnings;
+        MainWindow w;
+        w.show();
+        QTRY_COMPARE_WITH_TIMEOUT(reloadsReceived(), 2, 10000);
+        unit().setLevel(4, 1, 32768);
+        QTRY_COMPARE(barTop(w.ui->label_LevelMeter1), 0);
+        unit().setLevel(4, 1, 0);
+        unit().failNext(6);
+        waitTicks(w, 10);
+        unit().setLevel(4, 1, 3276);
+        QTRY_VERIFY_WITH_TIMEOUT(barTop(w.ui->label_LevelMeter1) > 30
+                                     && barTop(w.ui->label_LevelMeter1) < 50, 5000);
+        QCOMPARE(warnings.boxes, 0);
+        QCOMPARE(reloadsReceived(), 2);
+    }
+
+    // Unplugging warns once, however many ticks pass; re-plugging reloads
+    // and re-sends the stored state without a warning; the next loss warns
+    // again.
+    void unplugWarnsOnceReplugReloads()
+    {
+        WarningWatch warnings;
+        MainWindow w;
+        warnings.ticker = &w.timer100ms;
+        w.show();
+        QTRY_COMPARE_WITH_TIMEOUT(reloadsReceived(), 2, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(input(16).pan, 0, 10000);
+
+        unit().unplug();
+        QTRY_COMPARE_WITH_TIMEOUT(warnings.boxes, 1, 5000);
+        QCOMPARE(warnings.mostOnScreen, 1);
+        QCOMPARE(warnings.text, QString(kWarningText));
+        QCOMPARE(warnings.icon, QMessageBox::Warning);
+        QCOMPARE(warnings.parent, &w);
+        QCOMPARE(warnings.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        waitTicks(w, 5);
+        QCOMPARE(warnings.boxes, 1);
+
+        storeValue("Track9/Fader_pos", 245);
+        storeValue("Track9/Fader_value", "infinity ");
+        unit().plug();
+        QTRY_COMPARE_WITH_TIMEOUT(reloadsReceived(), 3, 10000);
+        QTRY_COMPARE(input(9).fader, kMinusInfinity);
+        QTRY_COMPARE(unit().mixer().trueBypass, 0);
+        QTRY_COMPARE(unit().mixer().sendStereoBus, 1);
+        QTRY_COMPARE(input(16).pan, 0);
+        waitTicks(w, 10);
+        QCOMPARE(warnings.boxes, 1);
+        QCOMPARE(reloadsReceived(), 3);
+
+        warnings.holdTicks = 0;
+        unit().unplug();
+        QTRY_COMPARE_WITH_TIMEOUT(warnings.boxes, 2, 5000);
+    }
+
+    // The device thread is started before the application object exists;
+    // its event loop must wait for it rather than complain.
+    void deviceThreadWaitsForApplication()
+    {
+        QVERIFY(collecting);
+        MainWindow w;
+        w.show();
+        QTRY_COMPARE_WITH_TIMEOUT(reloadsReceived(), 2, 10000);
+        QTRY_COMPARE(input(16).pan, 0);
+        QMutexLocker lock(&messageLock);
+        for (const QString &m : earlyMessages)
+            QVERIFY2(!m.contains("QEventLoop"), qPrintable(m));
+    }
+
+    // Run with the unit unplugged at start: no warning and no reload until
+    // it arrives, then one reload.
+    void plugInLater()
+    {
+        QVERIFY(!unit().isPlugged());
+        WarningWatch warnings;
+        MainWindow w;
+        w.show();
+        waitTicks(w, 10);
+        QCOMPARE(warnings.boxes, 0);
+        unit().plug();
+        QTRY_COMPARE_WITH_TIMEOUT(reloadsReceived(), 1, 10000);
+        QTRY_COMPARE(input(1).fader, 0);
+        QTRY_COMPARE(input(2).pan, 0);
+        waitTicks(w, 10);
+        QCOMPARE(warnings.boxes, 0);
+        QCOMPARE(reloadsReceived(), 1);
+    }
+};
+
+QTEST_MAIN(TestWindowTimers)
+#include "test_window_timers.moc"
