@@ -449,6 +449,19 @@ private slots:
         QVERIFY(failures > 0);
     }
 
+    // One vendor IN request through libusb and the emulation.
+    void benchmarkRoundTrip()
+    {
+        startDiscovery();
+        plugAndWait(0);
+        uint8_t buf[64];
+        uint16_t got = 0;
+        QBENCHMARK {
+            usbdevs_dev_vendor_request_in(slot(0), 0x1E, 0, 0, 64, buf, &got);
+        }
+        QCOMPARE(got, uint16_t(5));
+    }
+
     void nullSlotFailsSilently()
     {
         Capture cap;
