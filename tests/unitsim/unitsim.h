@@ -106,7 +106,9 @@ struct MixerState {
     const Channel &input(int number) const { return inputs[number - 1]; }
 };
 
-// One control transfer the unit took part in.
+// One control transfer the unit answered. Transfers failed by failNext, cut
+// off by an unplug or given up by the host before a stalled answer are not
+// logged: the message never arrived.
 struct LogEntry {
     int64_t ms = 0;          // since the testbed was created
     bool in = false;         // device to host
@@ -215,7 +217,8 @@ public:
     int64_t elapsedMs() const;
     QString rootDir() const; // the testbed's UMOCKDEV_DIR
 
-    // Called with every log line as it happens (any thread).
+    // Called with every log line as it happens, on umockdev's thread with the
+    // unit locked: the listener must not call back into the testbed.
     void setLogListener(std::function<void(const QString &)> listener);
 
     // USB identifiers the units report (the build settings by default).
