@@ -15,11 +15,11 @@ const char *const kHelpGroup = "Help";
 const char *const kEnglishSiteKey = "EnglishSite";
 const char *const kJapaneseSiteKey = "JapaneseSite";
 
-const char *const kDefaultHost = "www.orvane.com";
+const char *const kDefaultHost = "orvane.com";
 // The maker's release signing key (public half, base64 of the raw 32 bytes).
 const char *const kDefaultPublicKey = "VN7py2YB4DrcY256MZSs0abzzLzd8zuHkPgLGlqhxs0=";
-const char *const kDefaultEnglishSite = "https://www.orvane.com";
-const char *const kDefaultJapaneseSite = "https://www.orvane.jp";
+const char *const kDefaultEnglishSite = "https://orvane.com";
+const char *const kDefaultJapaneseSite = "https://orvane.jp";
 
 const char *const kInformationPath = "/download/fw/mox-tessor/Mox-Tessor_UpdateInformation.json";
 

@@ -193,11 +193,11 @@ void TestUpdateWindows::boxesSpeakTheSystemLanguage_data()
     QTest::addColumn<QLocale>("locale");
     QTest::addColumn<int>("row");
     QTest::addColumn<QString>("site");
-    QTest::newRow("English") << QLocale(QLocale::English) << 0 << "https://www.orvane.com";
-    QTest::newRow("German") << QLocale(QLocale::German) << 3 << "https://www.orvane.com";
-    QTest::newRow("Japanese") << QLocale(QLocale::Japanese) << 5 << "https://www.orvane.jp";
-    QTest::newRow("Chinese") << QLocale(QLocale::Chinese) << 6 << "https://www.orvane.com";
-    QTest::newRow("Korean") << QLocale(QLocale::Korean) << 0 << "https://www.orvane.com";
+    QTest::newRow("English") << QLocale(QLocale::English) << 0 << "https://orvane.com";
+    QTest::newRow("German") << QLocale(QLocale::German) << 3 << "https://orvane.com";
+    QTest::newRow("Japanese") << QLocale(QLocale::Japanese) << 5 << "https://orvane.jp";
+    QTest::newRow("Chinese") << QLocale(QLocale::Chinese) << 6 << "https://orvane.com";
+    QTest::newRow("Korean") << QLocale(QLocale::Korean) << 0 << "https://orvane.com";
 }
 
 void TestUpdateWindows::boxesSpeakTheSystemLanguage()
