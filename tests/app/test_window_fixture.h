@@ -6,6 +6,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -31,6 +33,15 @@ inline unitsim::Unit &unit()
 inline unitsim::Channel input(int number)
 {
     return unit().mixer().input(number);
+}
+
+// The commands the unit could not apply, one a line.
+inline QString rejectedCommands()
+{
+    QStringList lines;
+    for (const QString &l : unit().mixer().rejected)
+        lines << l;
+    return lines.join('\n');
 }
 
 struct Item {
@@ -146,6 +157,13 @@ inline void doubleClick(QWidget *w)
 inline QString settingsPath()
 {
     return QSettings(QSettings::IniFormat, QSettings::UserScope, FILE_DIR, FILE_NAME).fileName();
+}
+
+// Each case's settings folder outlives the run: start from an empty one.
+inline bool freshSettings()
+{
+    QDir dir = QFileInfo(settingsPath()).dir();
+    return !dir.exists() || dir.removeRecursively();
 }
 
 inline void storeValue(const QString &key, const QVariant &value)

@@ -119,6 +119,7 @@ private slots:
     {
         Q_INIT_RESOURCE(resources);
         QVERIFY(unitsim::inMockEnvironment());
+        QVERIFY(freshSettings());
     }
 
     // The constructor sends the stored state and the first tick that finds
