@@ -58,6 +58,9 @@ private slots:
     void initTestCase()
     {
         Q_INIT_RESOURCE(resources);
+        // The update checker asks its host for the update document when the
+        // window is built; point it at a closed local port.
+        storeValue("Update/Host", "127.0.0.1:1");
     }
 
     void startPage_data()
