@@ -10,6 +10,7 @@
 #include "datamanager.h"
 #include "defines.h"
 #include "ui_mainwindow.h"
+#include "updatesettings.h"
 #include "updatesoftware.h"
 
 // Built before main(): constructing the store starts USB discovery and the
@@ -26,13 +27,6 @@ QString settingFile[11] = {
 
 namespace {
 
-// Where the maker's help pages live; group "Help" of the settings file can
-// point them elsewhere.
-const char *const kHelpGroup = "Help";
-const char *const kJapaneseSiteKey = "JapaneseSite";
-const char *const kEnglishSiteKey = "EnglishSite";
-const char *const kJapaneseSiteDefault = "https://orvane.jp";
-const char *const kEnglishSiteDefault = "https://orvane.com";
 const char *const kProductPagePath = "/product/mox-tessor/top";
 const char *const kFaqPagePath = "/product/mox-tessor/faqs";
 
@@ -273,14 +267,10 @@ void MainWindow::doUpdate()
 
 void MainWindow::openHelpPage(const char *path)
 {
+    // The maker's sites are settings shared with the update checker.
+    const UpdateSettings settings = loadUpdateSettings();
     const bool japanese = QLocale().language() == QLocale::Japanese;
-    QSettings settings(QSettings::IniFormat, QSettings::UserScope, FILE_DIR, FILE_NAME);
-    settings.setIniCodec("UTF-8");
-    settings.beginGroup(kHelpGroup);
-    const QString site = japanese
-        ? settings.value(kJapaneseSiteKey, kJapaneseSiteDefault).toString()
-        : settings.value(kEnglishSiteKey, kEnglishSiteDefault).toString();
-    settings.endGroup();
+    const QString site = japanese ? settings.japaneseSite : settings.englishSite;
     QDesktopServices::openUrl(QUrl(site + path, QUrl::TolerantMode));
 }
 
