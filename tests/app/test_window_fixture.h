@@ -124,34 +124,41 @@ inline bool waitForStartup(int timeoutMs = 10000)
 inline int faderByte(int db) { return db; }
 const int kMinusInfinity = -127;
 
-// Sends a mouse event to w with a screen position of its own, the way a
-// real pointer gesture reaches the control.
-inline void mouse(QWidget *w, QEvent::Type type, QPoint local,
-                  Qt::MouseButtons buttons = Qt::LeftButton)
+// Sends a mouse event at screen position `global` to w, the way a real
+// pointer gesture reaches the control (the control may move meanwhile).
+inline void mouseAt(QWidget *w, QEvent::Type type, QPoint global,
+                    Qt::MouseButtons buttons = Qt::LeftButton)
 {
-    const QPoint global = w->mapToGlobal(local);
+    const QPoint local = w->mapFromGlobal(global);
     QMouseEvent ev(type, QPointF(local), QPointF(w->window()->mapFromGlobal(global)),
                    QPointF(global), Qt::LeftButton, buttons, Qt::NoModifier);
     QApplication::sendEvent(w, &ev);
 }
 
-// Press, one move per step of `steps` pixels along the axis, release.
-inline void drag(QWidget *w, int dx, int dy, int steps = 4)
+inline QPoint centreOf(QWidget *w)
 {
-    const QPoint start(w->width() / 2, w->height() / 2);
-    mouse(w, QEvent::MouseButtonPress, start);
+    return w->mapToGlobal(QPoint(w->width() / 2, w->height() / 2));
+}
+
+// Press, moves in `steps` equal steps, release. Without release the
+// gesture is left held.
+inline void drag(QWidget *w, int dx, int dy, int steps = 4, bool release = true)
+{
+    const QPoint start = centreOf(w);
+    mouseAt(w, QEvent::MouseButtonPress, start);
     for (int i = 1; i <= steps; ++i)
-        mouse(w, QEvent::MouseMove, start + QPoint(dx * i / steps, dy * i / steps));
-    mouse(w, QEvent::MouseButtonRelease, start + QPoint(dx, dy), Qt::NoButton);
+        mouseAt(w, QEvent::MouseMove, start + QPoint(dx * i / steps, dy * i / steps));
+    if (release)
+        mouseAt(w, QEvent::MouseButtonRelease, start + QPoint(dx, dy), Qt::NoButton);
 }
 
 inline void doubleClick(QWidget *w)
 {
-    const QPoint c(w->width() / 2, w->height() / 2);
-    mouse(w, QEvent::MouseButtonPress, c);
-    mouse(w, QEvent::MouseButtonRelease, c, Qt::NoButton);
-    mouse(w, QEvent::MouseButtonDblClick, c);
-    mouse(w, QEvent::MouseButtonRelease, c, Qt::NoButton);
+    const QPoint c = centreOf(w);
+    mouseAt(w, QEvent::MouseButtonPress, c);
+    mouseAt(w, QEvent::MouseButtonRelease, c, Qt::NoButton);
+    mouseAt(w, QEvent::MouseButtonDblClick, c);
+    mouseAt(w, QEvent::MouseButtonRelease, c, Qt::NoButton);
 }
 
 inline QString settingsPath()
