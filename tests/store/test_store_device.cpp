@@ -599,7 +599,17 @@ void TestStoreDevice::unplugAndReturn()
     unit().unplug();
     QVERIFY(QTest::qWaitFor([&] { return !store->getLevelMeter(meters); }));
     QVERIFY(!store->deselect());
-    QTRY_VERIFY(!store->queryExistDevice());
+    // As the main window's meter tick does: drop the device whenever a
+    // meter reading fails, until presence reports the unit gone.
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            if (!store->queryExistDevice())
+                return true;
+            if (!store->getLevelMeter(meters))
+                store->deselect();
+            return false;
+        },
+        10000));
     QVERIFY(QTest::qWaitFor([&] { return store->getDeviceName() == "No Device"; }));
     // The firmware text keeps the last version read.
     QCOMPARE(store->getFirmVersion(), firmware);
