@@ -92,7 +92,8 @@ void BenchStore::getTrackFaderPosition()
     QBENCHMARK {
         position = store->getTrackFaderPosition("Track5");
     }
-    QCOMPARE(int(position), keys >= 300 ? 157 : 157);
+    // Stored as 157, or missing: both read as the 0 dB position.
+    QCOMPARE(int(position), 157);
 }
 
 QTEST_GUILESS_MAIN(BenchStore)
