@@ -9,6 +9,7 @@
 #include <QSettings>
 
 #include <algorithm>
+#include <cstring>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -1043,7 +1044,75 @@ QString DataManager::sampleRateOf(const QList<AudioOutputDevice> &outputs)
     return QLatin1String(kNoDevice);
 }
 
-QStringList DataManager::unitSoundCards(const QString &asoundRoot)
+namespace {
+
+QByteArray firstLine(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file.readLine().trimmed();
+}
+
+// A USB descriptor string as udev puts it into a device's serial id (and a
+// sound server into its output names): blanks become one '_', every other
+// character outside [0-9A-Za-z#+-.:=@_] becomes '_'.
+QString udevSafe(const QByteArray &text)
+{
+    QString out;
+    bool blank = false;
+    for (const char c : text.trimmed()) {
+        if (c == ' ' || c == '\t') {
+            blank = true;
+            continue;
+        }
+        if (blank)
+            out += QLatin1Char('_');
+        blank = false;
+        const bool plain = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z')
+                           || (c >= 'a' && c <= 'z') || std::strchr("#+-.:=@_", c);
+        out += plain ? QLatin1Char(c) : QLatin1Char('_');
+    }
+    return out;
+}
+
+// "usb-<vendor>_<product>[_<serial>]" of the USB device at "bus/device"
+// ("001/005"), as a sound server's output names carry it, or empty.
+QString usbSerialId(const QString &sysRoot, const QByteArray &busAndDevice)
+{
+    const QList<QByteArray> parts = busAndDevice.split('/');
+    if (parts.size() != 2)
+        return QString();
+    bool busOk = false, devOk = false;
+    const int bus = parts[0].toInt(&busOk);
+    const int dev = parts[1].toInt(&devOk);
+    if (!busOk || !devOk)
+        return QString();
+    const QDir devices(sysRoot + QStringLiteral("/bus/usb/devices"));
+    const QStringList entries = devices.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString &entry : entries) {
+        const QString dir = devices.filePath(entry);
+        if (firstLine(dir + QStringLiteral("/busnum")).toInt() != bus
+            || firstLine(dir + QStringLiteral("/devnum")).toInt() != dev)
+            continue;
+        QByteArray vendor = firstLine(dir + QStringLiteral("/manufacturer"));
+        if (vendor.isEmpty())
+            vendor = firstLine(dir + QStringLiteral("/idVendor"));
+        QByteArray model = firstLine(dir + QStringLiteral("/product"));
+        if (model.isEmpty())
+            model = firstLine(dir + QStringLiteral("/idProduct"));
+        QString id = QStringLiteral("usb-") + udevSafe(vendor) + QLatin1Char('_') + udevSafe(model);
+        const QByteArray serial = firstLine(dir + QStringLiteral("/serial"));
+        if (!serial.isEmpty())
+            id += QLatin1Char('_') + udevSafe(serial);
+        return id;
+    }
+    return QString();
+}
+
+} // namespace
+
+QStringList DataManager::unitSoundCards(const QString &asoundRoot, const QString &sysRoot)
 {
     const QString usbId = QStringLiteral("%1:%2")
                               .arg(MOX_USB_VENDOR_ID, 4, 16, QLatin1Char('0'))
@@ -1057,18 +1126,16 @@ QStringList DataManager::unitSoundCards(const QString &asoundRoot)
         const QRegularExpressionMatch m = cardDir.match(entry);
         if (!m.hasMatch())
             continue;
-        QFile idFile(root.filePath(entry + QStringLiteral("/usbid")));
-        if (!idFile.open(QIODevice::ReadOnly))
-            continue;
-        if (QString::fromLatin1(idFile.readAll()).trimmed().compare(usbId, Qt::CaseInsensitive))
+        const QString dir = root.filePath(entry);
+        if (QString::fromLatin1(firstLine(dir + QStringLiteral("/usbid"))).compare(usbId, Qt::CaseInsensitive))
             continue;
         cards << m.captured(1);
-        QFile nameFile(root.filePath(entry + QStringLiteral("/id")));
-        if (nameFile.open(QIODevice::ReadOnly)) {
-            const QString id = QString::fromLatin1(nameFile.readAll()).trimmed();
-            if (!id.isEmpty())
-                cards << id;
-        }
+        const QString id = QString::fromLatin1(firstLine(dir + QStringLiteral("/id")));
+        if (!id.isEmpty())
+            cards << id;
+        const QString serialId = usbSerialId(sysRoot, firstLine(dir + QStringLiteral("/usbbus")));
+        if (!serialId.isEmpty())
+            cards << serialId;
     }
     return cards;
 }
@@ -1077,11 +1144,14 @@ QString DataManager::audioOutputName(const QString &platformName, const QStringL
 {
     for (const QString &card : unitCards) {
         // ALSA names a card by id ("front:CARD=Tessor,DEV=0") or by number
-        // ("hw:1,0", "plughw:1").
+        // ("hw:1,0", "plughw:1"); a sound server names its outputs after the
+        // USB device ("alsa_output.usb-Maker_Model-00.analog-stereo").
         const QString id = QRegularExpression::escape(card);
         const QRegularExpression byCard(QStringLiteral("CARD=%1(,|$)").arg(id));
         const QRegularExpression byNumber(QStringLiteral("^(plug)?hw:%1(,|$)").arg(id));
-        if (byCard.match(platformName).hasMatch() || byNumber.match(platformName).hasMatch())
+        const QRegularExpression bySerial(QStringLiteral("^alsa_output\\.%1-").arg(id));
+        if (byCard.match(platformName).hasMatch() || byNumber.match(platformName).hasMatch()
+            || (card.startsWith(QLatin1String("usb-")) && bySerial.match(platformName).hasMatch()))
             return DRIVER_NAME;
     }
     return platformName;
@@ -1091,11 +1161,17 @@ QList<AudioOutputDevice> DataManager::audioOutputDevices()
 {
     // Without the unit's sound card no output can be the unit's, and the
     // platform's device list (which probes every card) is not asked for at all.
-    const QStringList unitCards = unitSoundCards(QStringLiteral("/proc/asound"));
+    const QStringList unitCards =
+        unitSoundCards(QStringLiteral("/proc/asound"), QStringLiteral("/sys"));
     QList<AudioOutputDevice> outputs;
     if (unitCards.isEmpty())
         return outputs;
-    const auto devices = QAudioDeviceInfo::availableDevices(QAudio::AudioOutput);
+    // The sound server's outputs first: it reports the rate the card runs
+    // at, where Qt's plain ALSA backend reports a fixed format.
+    auto devices = QAudioDeviceInfo::availableDevices(QAudio::AudioOutput);
+    std::stable_partition(devices.begin(), devices.end(), [](const QAudioDeviceInfo &info) {
+        return info.realm() != QLatin1String("alsa");
+    });
     for (const QAudioDeviceInfo &info : devices) {
         AudioOutputDevice output{audioOutputName(info.deviceName(), unitCards), 0};
         // Asking a device for its preferred format may open it; only the

@@ -157,9 +157,10 @@ public:
     // DRIVER_NAME on this platform, so its outputs are listed under that name;
     // without that card the list is empty.
     static QList<AudioOutputDevice> audioOutputDevices();
-    // Card ids and numbers of the sound cards whose USB identifiers are the
-    // unit's, as described under asoundRoot (normally "/proc/asound").
-    static QStringList unitSoundCards(const QString &asoundRoot);
+    // Numbers, ids and USB serial ids ("usb-Maker_Model") of the sound cards
+    // whose USB identifiers are the unit's, as described under asoundRoot and
+    // sysRoot (normally "/proc/asound" and "/sys").
+    static QStringList unitSoundCards(const QString &asoundRoot, const QString &sysRoot);
     // The name an output is listed under: DRIVER_NAME for a device of one of
     // unitCards, else the platform's name.
     static QString audioOutputName(const QString &platformName, const QStringList &unitCards);

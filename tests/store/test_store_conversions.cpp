@@ -373,50 +373,80 @@ void TestStoreConversions::sampleRateFromOutputs()
     QCOMPARE(DataManager::sampleRateOf({{DRIVER_NAME, 22050}}), QStringLiteral("22050"));
 }
 
-// The unit's sound card is found by its USB identifiers, and its ALSA
-// outputs are listed under DRIVER_NAME.
+// The unit's sound card is found by its USB identifiers, and its outputs,
+// as ALSA and as a sound server name them, are listed under DRIVER_NAME.
 void TestStoreConversions::unitSoundCard()
 {
     QTemporaryDir root;
     QVERIFY(root.isValid());
-    auto addCard = [&](int number, const QByteArray &id, const QByteArray &usbId) {
-        const QString dir = root.filePath(QStringLiteral("card%1").arg(number));
-        QVERIFY(QDir().mkpath(dir));
-        QFile idFile(dir + "/id");
-        QVERIFY(idFile.open(QIODevice::WriteOnly));
-        idFile.write(id + "\n");
+    const QString asound = root.filePath("asound");
+    const QString sys = root.filePath("sys");
+    auto write = [](const QString &path, const QByteArray &text) {
+        QDir().mkpath(QFileInfo(path).path());
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly) && f.write(text + "\n") == text.size() + 1;
+    };
+    auto addCard = [&](int number, const QByteArray &id, const QByteArray &usbId,
+                       const QByteArray &usbBus) {
+        const QString dir = asound + QStringLiteral("/card%1").arg(number);
+        QVERIFY(write(dir + "/id", id));
         if (!usbId.isEmpty()) {
-            QFile usbFile(dir + "/usbid");
-            QVERIFY(usbFile.open(QIODevice::WriteOnly));
-            usbFile.write(usbId + "\n");
+            QVERIFY(write(dir + "/usbid", usbId));
+            QVERIFY(write(dir + "/usbbus", usbBus));
         }
+    };
+    auto addUsbDevice = [&](const QString &name, int bus, int dev, const QByteArray &maker,
+                            const QByteArray &product, const QByteArray &serial) {
+        const QString dir = sys + "/bus/usb/devices/" + name;
+        QVERIFY(write(dir + "/busnum", QByteArray::number(bus)));
+        QVERIFY(write(dir + "/devnum", QByteArray::number(dev)));
+        QVERIFY(write(dir + "/manufacturer", maker));
+        QVERIFY(write(dir + "/product", product));
+        if (!serial.isEmpty())
+            QVERIFY(write(dir + "/serial", serial));
     };
     const QByteArray unitId = QStringLiteral("%1:%2")
                                   .arg(MOX_USB_VENDOR_ID, 4, 16, QLatin1Char('0'))
                                   .arg(MOX_USB_PRODUCT_ID, 4, 16, QLatin1Char('0'))
                                   .toLatin1();
-    addCard(0, "PCH", QByteArray());
-    addCard(1, "Headset", "046d:0a8f");
-    addCard(2, "Tessor", unitId);
-    QVERIFY(QDir().mkpath(root.filePath("cards")));
+    addCard(0, "PCH", QByteArray(), QByteArray());
+    addCard(1, "Headset", "046d:0a8f", "001/003");
+    addCard(2, "Tessor", unitId, "001/005");
+    QVERIFY(QDir().mkpath(asound + "/cards"));
+    addUsbDevice("1-1", 1, 3, "Logitech", "USB Headset", QByteArray());
+    addUsbDevice("1-4", 1, 5, "ORVANE  Audio", "Mox-Tessor (2)", "A1/2");
+    addUsbDevice("2-1", 2, 5, "Other", "Thing", QByteArray());
 
-    const QStringList cards = DataManager::unitSoundCards(root.path());
-    QCOMPARE(cards, QStringList({"2", "Tessor"}));
-    QCOMPARE(DataManager::unitSoundCards(root.filePath("missing")), QStringList());
+    const QStringList cards = DataManager::unitSoundCards(asound, sys);
+    QCOMPARE(cards, QStringList({"2", "Tessor", "usb-ORVANE_Audio_Mox-Tessor__2__A1_2"}));
+    QCOMPARE(DataManager::unitSoundCards(root.filePath("missing"), sys), QStringList());
+    // Without its USB device in sysfs the card is still found by ALSA names.
+    QCOMPARE(DataManager::unitSoundCards(asound, root.filePath("nosys")),
+             QStringList({"2", "Tessor"}));
 
     const struct {
         const char *platform;
         bool unit;
     } names[] = {
-        {"front:CARD=Tessor,DEV=0", true}, {"sysdefault:CARD=Tessor", true},
-        {"hw:CARD=Tessor,DEV=0", true},    {"hw:2,0", true},
-        {"plughw:2", true},                {"front:CARD=PCH,DEV=0", false},
-        {"front:CARD=Tessor2,DEV=0", false}, {"hw:20,0", false},
-        {"default", false},                {"Headset", false},
+        {"front:CARD=Tessor,DEV=0", true},
+        {"sysdefault:CARD=Tessor", true},
+        {"hw:CARD=Tessor,DEV=0", true},
+        {"hw:2,0", true},
+        {"plughw:2", true},
+        {"alsa_output.usb-ORVANE_Audio_Mox-Tessor__2__A1_2-00.analog-stereo", true},
+        {"alsa_output.usb-ORVANE_Audio_Mox-Tessor__2__A1_2-00.iec958-stereo", true},
+        {"alsa_output.usb-ORVANE_Audio_Mox-Tessor__2__A1_23-00.analog-stereo", false},
+        {"alsa_output.usb-Logitech_USB_Headset-00.analog-stereo", false},
+        {"alsa_output.pci-0000_00_1f.3.analog-stereo", false},
+        {"front:CARD=PCH,DEV=0", false},
+        {"front:CARD=Tessor2,DEV=0", false},
+        {"hw:20,0", false},
+        {"default", false},
+        {"Headset", false},
     };
     for (const auto &n : names) {
         const QString listed = DataManager::audioOutputName(n.platform, cards);
-        QCOMPARE(listed, n.unit ? DRIVER_NAME : QString(n.platform));
+        QVERIFY2(listed == (n.unit ? DRIVER_NAME : QString(n.platform)), n.platform);
     }
     QCOMPARE(DataManager::audioOutputName("front:CARD=Tessor,DEV=0", {}),
              QStringLiteral("front:CARD=Tessor,DEV=0"));
