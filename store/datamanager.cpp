@@ -9,6 +9,7 @@
 #include <QSettings>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
