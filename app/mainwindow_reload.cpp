@@ -307,8 +307,9 @@ void MainWindow::setSceneMemoryTitle(QString scene)
         if (scene == "SceneMemory" + QString::number(s))
             menu = findChild<QMenu *>("menuSceneMemory" + QString::number(s));
     }
+    // exec() shows the dialog itself; showing it first would leave it
+    // non-modal, since modality is only taken up when a window is shown.
     SceneMemoryDialog dialog;
-    dialog.show();
     if (dialog.exec() == QDialog::Accepted) {
         const QString text = dialog.getSceneMemoryText();
         menu->setTitle(text);
