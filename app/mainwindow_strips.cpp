@@ -155,13 +155,15 @@ void MainWindow::faderGesture(FaderAction action, QMouseEvent *ev)
     }
 }
 
+// Every step of a gesture writes the strip's key again, not only the press:
+// a reload from the 100 ms tick (the unit found again) may run between the
+// press and the moves and leave another strip's key in the context.
 void MainWindow::faderMono(int ch, FaderAction action, QMouseEvent *ev)
 {
     MonoStrip &s = monoStrip(ch);
     controller.trackType = (ch % 2) ? kTrackOdd : kTrackEven;
-    if (action == FaderPress) {
-        controller.monoTrack = monoKey(ch);
-    } else {
+    controller.monoTrack = monoKey(ch);
+    if (action != FaderPress) {
         controller.faderKnob = s.faderKnob;
         controller.faderDisplay = s.faderDisplay;
     }
@@ -171,9 +173,8 @@ void MainWindow::faderMono(int ch, FaderAction action, QMouseEvent *ev)
 void MainWindow::faderPair(int k, FaderAction action, QMouseEvent *ev)
 {
     controller.trackType = kTrackStereo;
-    if (action == FaderPress) {
-        controller.stereoTrack = pairKey(k);
-    } else {
+    controller.stereoTrack = pairKey(k);
+    if (action != FaderPress) {
         controller.faderKnob = pair[k].faderKnob;
         controller.faderDisplay = pair[k].faderDisplay;
     }
@@ -183,9 +184,8 @@ void MainWindow::faderPair(int k, FaderAction action, QMouseEvent *ev)
 void MainWindow::faderMaster(FaderAction action, QMouseEvent *ev)
 {
     controller.trackType = kTrackMaster;
-    if (action == FaderPress) {
-        controller.stereoTrack = "Master";
-    } else {
+    controller.stereoTrack = "Master";
+    if (action != FaderPress) {
         controller.faderKnob = ui->label_masterFaderKnob;
         controller.faderDisplay = ui->label_masterFaderDisplay;
     }
@@ -218,7 +218,9 @@ void MainWindow::panKnob(int ch, bool linkedPage, PanAction action, QMouseEvent 
         return;
     case PanMove:
     case PanDoubleClick:
+        // The key again, as for the faders.
         controller.trackType = kind;
+        controller.monoTrack = monoKey(ch);
         controller.panKnob = s.panKnob;
         controller.panKnobLink = linkedKnob;
         controller.panDisplay = s.panDisplay;
