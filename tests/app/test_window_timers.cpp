@@ -241,6 +241,57 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(warnings.boxes, 2, 5000);
     }
 
+    // A reload that runs while a fader or pan knob is held (the unit found
+    // again) must not make the rest of the gesture address another strip.
+    void reloadDuringGesture()
+    {
+        WarningWatch warnings;
+        warnings.holdTicks = 0;
+        MainWindow w;
+        w.show();
+        QTRY_COMPARE_WITH_TIMEOUT(reloadsReceived(), 2, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(input(16).pan, 0, 10000);
+
+        QLabel *faderKnob = w.ui->label_faderKnob3;
+        QLabel *panKnob = w.ui->label_panKnob5;
+        const QPoint faderStart = faderKnob->mapToGlobal(QPoint(10, 15));
+        const QPoint panStart = panKnob->mapToGlobal(QPoint(8, 6));
+        mouseAt(faderKnob, QEvent::MouseButtonPress, faderStart);
+        mouseAt(faderKnob, QEvent::MouseMove, faderStart + QPoint(0, 10));
+        QCOMPARE(faderKnob->y(), 167);
+
+        unit().unplug();
+        QTRY_COMPARE_WITH_TIMEOUT(warnings.boxes, 1, 5000);
+        unit().plug();
+        QTRY_COMPARE_WITH_TIMEOUT(reloadsReceived(), 3, 10000);
+        QTRY_COMPARE(input(16).pan, 0);
+
+        mouseAt(faderKnob, QEvent::MouseMove, faderStart + QPoint(0, 20));
+        QCOMPARE(faderKnob->y(), 177);
+        QCOMPARE(storedValue("Track3/Fader_pos").toInt(), 177);
+        QCOMPARE(storedValue("Track16/Fader_pos").toInt(), 157);
+        QCOMPARE(w.ui->label_faderDisplay16->text(), QString("0 dB"));
+        const int level = w.ui->label_faderDisplay3->text().section(' ', 0, 0).toInt();
+        QVERIFY(level < 0);
+        QTRY_COMPARE(input(3).fader, level);
+        QCOMPARE(input(16).fader, 0);
+        mouseAt(faderKnob, QEvent::MouseButtonRelease, faderStart + QPoint(0, 20), Qt::NoButton);
+
+        // The same for a pan knob held across a reload.
+        mouseAt(panKnob, QEvent::MouseButtonPress, panStart);
+        unit().unplug();
+        QTRY_COMPARE_WITH_TIMEOUT(warnings.boxes, 2, 5000);
+        unit().plug();
+        QTRY_COMPARE_WITH_TIMEOUT(reloadsReceived(), 4, 10000);
+        QTRY_COMPARE(input(16).pan, 0);
+        mouseAt(panKnob, QEvent::MouseMove, panStart + QPoint(4, 0));
+        QCOMPARE(storedValue("Track5/Pan_value").toString(), QString("R4"));
+        QCOMPARE(storedValue("Track16/Pan_value").toString(), QString("C"));
+        QTRY_COMPARE(input(5).pan, 25); // 4 * 127 / 20 = 25.4
+        QCOMPARE(input(16).pan, 0);
+        mouseAt(panKnob, QEvent::MouseButtonRelease, panStart + QPoint(4, 0), Qt::NoButton);
+    }
+
     // The device thread is started before the application object exists;
     // its event loop must wait for it rather than complain.
     void deviceThreadWaitsForApplication()
