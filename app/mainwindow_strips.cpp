@@ -465,7 +465,7 @@ void MainWindow::linkPair(int k)
 
     const bool oddSolo = odd.solo->isChecked();
     const bool evenSolo = even.solo->isChecked();
-    const bool oddMute = odd.mute->isChecked();
+    bool oddMute = odd.mute->isChecked();
     if (oddSolo) {
         odd.solo->setChecked(false);
         soloMono(n);
@@ -475,6 +475,18 @@ void MainWindow::linkPair(int k)
     if (evenSolo) {
         even.solo->setChecked(false);
         soloMono(n + 1);
+        if (oddSolo) {
+            // That sent solo off for input M while the linked strip holds
+            // the solo of both inputs: send the pair's solo again.
+            controller.trackType = kTrackStereo;
+            controller.stereoTrack = key;
+            controller.clicked_solo(true);
+        } else {
+            // Releasing the even channel's solo may have been the last and
+            // restored the mutes: pass on the odd channel's own mute, not
+            // the one that solo had imposed.
+            oddMute = odd.mute->isChecked();
+        }
     }
     even.mute->setChecked(false);
     muteMono(n + 1);
@@ -483,13 +495,12 @@ void MainWindow::linkPair(int k)
     p.mute->setChecked(oddMute);
     mutePair(k);
 
-    if (muteStatus[2 * k]) {
-        muteStatus[2 * k + 1] = true;
-        muteStatus[kMuteTrackPair1_2 + k] = true;
-    } else if (muteStatus[2 * k + 1]) {
-        muteStatus[2 * k + 1] = false;
-        muteStatus[kMuteTrackPair1_2 + k] = false;
-    }
+    // The linked strip's snapshot entry follows the odd channel's. A pair
+    // entry left over from an earlier solo period would otherwise keep the
+    // linked strip muted on screen after the last solo, while the channel
+    // keys unmute both inputs.
+    muteStatus[2 * k + 1] = muteStatus[2 * k];
+    muteStatus[kMuteTrackPair1_2 + k] = muteStatus[2 * k];
 
     p.faderKnob->setGeometry(trackParam[kTrackStereo].faderX, odd.faderKnob->y(),
                              kFaderWidth, kFaderHeight);
