@@ -335,6 +335,81 @@ private slots:
         QCOMPARE(input(4).pan, 32);
     }
 
+    // Linking with both channels soloed leaves the linked strip soloed on
+    // both inputs, the unit's flags included.
+    void linkWithBothChannelsSoloed()
+    {
+        START_WINDOW(w);
+        w.ui->pB_Solo3->click();
+        w.ui->pB_Solo4->click();
+        QTRY_COMPARE(input(4).solo, 1);
+        w.ui->pB_LinkOn3_4->click();
+        QVERIFY(w.ui->pB_Solo3_4->isChecked());
+        QVERIFY(!w.ui->pB_Solo3->isChecked() && !w.ui->pB_Solo4->isChecked());
+        QVERIFY(!w.ui->pB_Mute3_4->isChecked());
+        // Solo requests go out in channel order, so channel 16's arriving
+        // means those of inputs 3 and 4 have arrived.
+        w.ui->pB_Solo16->click();
+        QTRY_COMPARE(input(16).solo, 1);
+        QCOMPARE(input(3).solo, 1);
+        QCOMPARE(input(4).solo, 1);
+        QTRY_COMPARE(input(3).mute, 0);
+        QTRY_COMPARE(input(4).mute, 0);
+        QTRY_COMPARE(input(1).mute, 1);
+
+        w.ui->pB_Solo16->click();
+        w.ui->pB_Solo3_4->click();
+        for (int n = 1; n <= 16; ++n)
+            QTRY_COMPARE(input(n).mute, 0);
+        QTRY_COMPARE(input(4).solo, 0);
+    }
+
+    // With the even channel holding the only solo, linking releases it and
+    // the linked strip takes the odd channel's own mute (none), not the one
+    // the solo had imposed.
+    void linkWhileEvenChannelHoldsOnlySolo()
+    {
+        START_WINDOW(w);
+        w.ui->pB_Mute7->click();
+        w.ui->pB_Solo4->click();
+        QTRY_COMPARE(input(3).mute, 1);
+        w.ui->pB_LinkOn3_4->click();
+        QVERIFY(!w.ui->pB_Solo3_4->isChecked());
+        QVERIFY(!w.ui->pB_Mute3_4->isChecked());
+        QCOMPARE(storedValue("Track3_4/Mute").toBool(), false);
+        for (int n = 1; n <= 16; ++n)
+            QTRY_COMPARE(input(n).mute, n == 7 ? 1 : 0);
+        QTRY_COMPARE(input(4).solo, 0);
+    }
+
+    // A pair linked during a solo period, after an earlier period left its
+    // snapshot entry set: the last release unmutes it on screen and on the
+    // unit alike.
+    void linkDuringSoloWithOldSnapshot()
+    {
+        START_WINDOW(w);
+        w.ui->pB_LinkOn3_4->click();
+        w.ui->pB_Mute3_4->click();
+        w.ui->pB_Solo1->click();        // snapshot: the linked strip muted
+        w.ui->pB_Solo1->click();
+        w.ui->pB_LinkOff3_4->click();   // both channels muted
+        w.ui->pB_Mute3->click();
+        w.ui->pB_Mute4->click();
+        QTRY_COMPARE(input(3).mute, 0);
+        QTRY_COMPARE(input(4).mute, 0);
+
+        w.ui->pB_Solo1->click();        // new snapshot, pair unlinked
+        QTRY_COMPARE(input(3).mute, 1);
+        w.ui->pB_LinkOn3_4->click();
+        w.ui->pB_Solo1->click();        // last release
+        QTRY_COMPARE(input(3).mute, 0);
+        QTRY_COMPARE(input(4).mute, 0);
+        QVERIFY(!w.ui->pB_Mute3_4->isChecked());
+        QCOMPARE(storedValue("Track3_4/Mute").toBool(), false);
+        for (int n = 1; n <= 16; ++n)
+            QTRY_COMPARE(input(n).mute, 0);
+    }
+
     // Linking a pair whose odd fader is at minus infinity keeps it there.
     void linkAtMinusInfinity()
     {
