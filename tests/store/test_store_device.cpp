@@ -143,6 +143,10 @@ bool TestStoreDevice::settle(const std::function<void()> &op, unitsim::MixerStat
         store->setMixerTrueBypass(on);
         if (!QTest::qWaitFor([&] { return unit().mixer().trueBypass == int(on); }, 5000))
             return false;
+        // Every result of an earlier request was posted before the switch
+        // went out; take them in, so held-back requests leave now. (The
+        // wait above may return at once without handling any event.)
+        QCoreApplication::processEvents();
     }
     *after = unit().mixer();
     return after->rejected.empty();
