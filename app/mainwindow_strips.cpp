@@ -638,6 +638,8 @@ void MainWindow::loadEqCompParam(QString key)
         on_pB_LowCutFilter_clicked();
     } else {
         ui->pB_LowCutFilter->setChecked(false);
+        // Else the graph would keep the low-cut curve of a strip shown before.
+        eqDial.setLowCutFilterStatus(false);
     }
 }
 

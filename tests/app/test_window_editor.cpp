@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "dialcontrol.h"
+#include "draweq.h"
 #include "test_window_fixture.h"
 
 using namespace wintest;
@@ -162,9 +163,13 @@ private slots:
         QVERIFY(w.ui->pB_LowCutFilter->isChecked());
         QTRY_COMPARE(w.ui->label_LowGainDisp->text(), QString("---"));
 
+        QVERIFY(DrawEq::bLowCutFilter);
+
         w.ui->pB_LinkOn1_2->click();
         w.ui->pB_Analog1_2->click();
         QVERIFY(!w.ui->pB_LowCutFilter->isChecked());
+        // The graph no longer draws the low cut of the strip shown before.
+        QVERIFY(!DrawEq::bLowCutFilter);
         w.ui->pB_EQ1_2->click();
         QTRY_COMPARE(input(2).eq[0].on, 1);
         w.ui->pB_LowCutFilter->click();
