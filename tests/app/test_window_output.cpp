@@ -173,11 +173,20 @@ private slots:
     void pageButtons()
     {
         START_WINDOW(w);
+        // Each read of the device name hands out the one held and asks for
+        // a fresh one, so two reads in a row give "No Device" until the
+        // answer is in: keep the once-a-second refresh out of the way.
+        w.timer1000ms.stop();
         w.ui->label_IntDevice->setText(QString());
         emit w.ui->pB_ToInterfaceFromMixer->released();
         QCOMPARE(w.ui->stackedWidget->currentIndex(), 1);
         QCOMPARE(storedValue("Panel/MainWindowPanel").toInt(), 1);
-        QCOMPARE(w.ui->label_IntDevice->text(), QString("Mox-Tessor"));
+        QVERIFY(!w.ui->label_IntDevice->text().isEmpty());
+        QVERIFY(QTest::qWaitFor([&] {
+            emit w.ui->pB_ToInterfaceFromOutput->released();
+            return w.ui->label_IntDevice->text() == "Mox-Tessor";
+        }));
+        QCOMPARE(w.ui->label_IntFirmVersion->text(), QString("1.02 0007"));
         emit w.ui->pB_ToOutputFromInterface->released();
         QCOMPARE(w.ui->stackedWidget->currentIndex(), 2);
         QCOMPARE(storedValue("Panel/MainWindowPanel").toInt(), 2);
