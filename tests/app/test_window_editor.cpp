@@ -16,9 +16,6 @@ static unitsim::Testbed testbed(1);
 
 namespace {
 
-const int kTagEqGain = 0x52;
-const int kTagCompThreshold = 0x91;
-
 bool shows(const QLabel *label, const QString &path)
 {
     const QImage expected = QPixmap(path).toImage();
@@ -106,19 +103,28 @@ private slots:
     {
         START_WINDOW(w);
         const QString shown = w.ui->label_HighGainDisp->text();
-        const int eqMessages = messagesWith(kTagEqGain);
-        const int compMessages = messagesWith(kTagCompThreshold);
         drag(w.ui->label_HighGainKnob, 0, -20);
         doubleClick(w.ui->label_LowGainKnob);
+        drag(w.ui->label_LowGainKnob, 0, -20);
         drag(w.ui->label_ThresholdKnob, 0, 20);
         w.ui->pB_LowCutFilter->click();
         QVERIFY(!w.ui->pB_LowCutFilter->isChecked());
         QCOMPARE(w.ui->label_HighGainDisp->text(), shown);
-        QCOMPARE(messagesWith(kTagEqGain), eqMessages);
-        QCOMPARE(messagesWith(kTagCompThreshold), compMessages);
         QSettings s(QSettings::IniFormat, QSettings::UserScope, FILE_DIR, FILE_NAME);
         QVERIFY(!s.childGroups().contains("none"));
         QVERIFY(!s.contains("Track1/EqHighGainPos"));
+
+        // Band and compressor requests go out in channel order, so channel
+        // 16's arriving means nothing else is still on its way.
+        w.ui->pB_EQ16->click();
+        w.ui->pB_Comp16->click();
+        QTRY_COMPARE(input(16).eq[3].on, 1);
+        QTRY_COMPARE(input(16).comp.on, 1);
+        for (int n = 1; n <= 15; ++n) {
+            QCOMPARE(input(n).eq[3].gain, 12);
+            QCOMPARE(input(n).eq[0].gain, 12);
+            QCOMPARE(input(n).comp.threshold, input(16).comp.threshold);
+        }
     }
 
     // The low cut sends the marker while the EQ is on, holds the low gain at

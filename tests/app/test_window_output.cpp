@@ -105,7 +105,7 @@ private slots:
         QTRY_COMPARE(unit().mixer().lineOut[output - 1].number, number);
         // The other outputs keep their computer channels.
         const int other = output == 1 ? 2 : 1;
-        QCOMPARE(unit().mixer().lineOut[other - 1].number, other);
+        QTRY_COMPARE(unit().mixer().lineOut[other - 1].number, other);
     }
 
     void stereoBusSwitch()
