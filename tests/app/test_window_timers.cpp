@@ -180,6 +180,14 @@ private slots:
         QCOMPARE(ChannelControl::selectedCh, QString("Track7"));
         QTRY_VERIFY(w.ui->label_GRMeter->geometry() != before);
         QTRY_VERIFY(w.ui->label_GRMeter->height() > before.height() + 20);
+        const int longest = w.ui->label_GRMeter->height();
+
+        // A linked pair shows its odd channel's reduction.
+        w.ui->pB_LinkOn7_8->click();
+        QCOMPARE(ChannelControl::selectedCh, QString("Track7_8"));
+        unit().setGainReduction(8, 2067);
+        unit().setGainReduction(7, 32768); // none
+        QTRY_VERIFY(w.ui->label_GRMeter->height() < longest - 20);
     }
 
     // A meter read that fails drops the handle; the unit is found again at
