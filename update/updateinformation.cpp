@@ -90,23 +90,17 @@ void UpdateInformation::downloadInformation()
     if (networkManager)
         return; // once per run
     networkManager = new QNetworkAccessManager();
-    connect(networkManager, &QNetworkAccessManager::finished, this, &UpdateInformation::replyFinishedInfo);
     const QUrl url = informationUrl(settings.host);
-    if (url.isEmpty()) {
-        // A host setting we cannot use counts as a failed request.
-        disconnect(networkManager, &QNetworkAccessManager::finished, this, &UpdateInformation::replyFinishedInfo);
-        connect(networkManager, &QNetworkAccessManager::finished, this,
-                &UpdateInformation::replyFinishedFileDownload);
-        return;
-    }
-    networkManager->get(makeRequest(url));
+    if (url.isEmpty())
+        return; // a host setting we cannot use counts as a failed request
+    // Each reply goes to its own handler, so a download that ends before the
+    // document is never taken for it (nor the other way round).
+    QNetworkReply *reply = networkManager->get(makeRequest(url));
+    connect(reply, &QNetworkReply::finished, this, [this, reply] { replyFinishedInfo(reply); });
 }
 
 void UpdateInformation::replyFinishedInfo(QNetworkReply *reply)
 {
-    // Every later reply is a download, whatever became of the document.
-    disconnect(networkManager, &QNetworkAccessManager::finished, this, &UpdateInformation::replyFinishedInfo);
-    connect(networkManager, &QNetworkAccessManager::finished, this, &UpdateInformation::replyFinishedFileDownload);
     reply->deleteLater();
     if (reply->error() != QNetworkReply::NoError)
         return;
@@ -139,8 +133,10 @@ void UpdateInformation::downloadFile(QString url)
     connect(inactivityTimer, &QTimer::timeout, this, &UpdateInformation::timeoutDownload);
     inactivityTimer->start(kInactivityMs);
 
-    downloadReply = networkManager->get(makeRequest(address));
-    connect(downloadReply, &QNetworkReply::downloadProgress, this, &UpdateInformation::replyDownloadProgress);
+    QNetworkReply *reply = networkManager->get(makeRequest(address));
+    downloadReply = reply;
+    connect(reply, &QNetworkReply::downloadProgress, this, &UpdateInformation::replyDownloadProgress);
+    connect(reply, &QNetworkReply::finished, this, [this, reply] { replyFinishedFileDownload(reply); });
     emit startedDownloadFile();
 }
 

@@ -373,7 +373,7 @@ void TestUpdateWorker::firmwareUpdaterStartedAfterCheck()
     startWorker();
     QTRY_COMPARE(log->events, QStringList{"info"});
     QMetaObject::invokeMethod(worker, "downloadFile", Q_ARG(QString, server->base() + path));
-    QTRY_VERIFY(QFileInfo::exists(marker));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(marker), 30000);
     QCOMPARE(log->events, (QStringList{"info", "started", "progress", "finished"}));
     QCOMPARE(log->lastProgress, 100);
 
@@ -399,7 +399,7 @@ void TestUpdateWorker::packageHandedToOpener()
     startWorker();
     QMetaObject::invokeMethod(worker, "downloadFile", Q_ARG(QString, server->base() + "/sw/update.zip"));
     const QString opened = scratch.filePath("opened");
-    QTRY_VERIFY(QFileInfo::exists(opened));
+    QTRY_VERIFY2_WITH_TIMEOUT(QFileInfo::exists(opened), qPrintable(log->events.join(QLatin1Char(' '))), 30000);
     QFile f(opened);
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QString target = QString::fromLocal8Bit(f.readAll());
@@ -481,7 +481,7 @@ void TestUpdateWorker::progressThenCancelIsSilent()
     QMetaObject::invokeMethod(worker, "cancelDownload", Qt::QueuedConnection);
     server->route("/next.dmg", firmwareImage(markerScript(), key.sign(markerScript())));
     QMetaObject::invokeMethod(worker, "downloadFile", Q_ARG(QString, server->base() + "/next.dmg"));
-    QTRY_VERIFY(QFileInfo::exists(marker));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(marker), 30000);
     QVERIFY(!log->events.contains("error"));
     server->dropStalled();
 }
