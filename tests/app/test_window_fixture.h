@@ -166,18 +166,23 @@ inline QString settingsPath()
     return QSettings(QSettings::IniFormat, QSettings::UserScope, FILE_DIR, FILE_NAME).fileName();
 }
 
-// Each case's settings folder outlives the run: start from an empty one.
-inline bool freshSettings()
-{
-    QDir dir = QFileInfo(settingsPath()).dir();
-    return !dir.exists() || dir.removeRecursively();
-}
-
 inline void storeValue(const QString &key, const QVariant &value)
 {
     QSettings s(QSettings::IniFormat, QSettings::UserScope, FILE_DIR, FILE_NAME);
     s.setIniCodec("UTF-8");
     s.setValue(key, value);
+}
+
+// Each case's settings folder outlives the run: start from an empty one,
+// but for the update checker's host, a closed local port, so that building
+// the window never reaches out to the maker's server.
+inline bool freshSettings()
+{
+    QDir dir = QFileInfo(settingsPath()).dir();
+    if (dir.exists() && !dir.removeRecursively())
+        return false;
+    storeValue("Update/Host", "127.0.0.1:1");
+    return true;
 }
 
 inline QVariant storedValue(const QString &key, const QString &application = FILE_NAME)
