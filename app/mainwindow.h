@@ -40,6 +40,15 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // Knob sizes and places, and the two pages of a pair's stack.
+    static constexpr int kFaderWidth = 20;
+    static constexpr int kFaderHeight = 30;
+    static constexpr int kPanY = 128;
+    static constexpr int kPanWidth = 16;
+    static constexpr int kPanHeight = 12;
+    static constexpr int kMonoPage = 0;
+    static constexpr int kLinkedPage = 1;
+
     enum FaderAction { FaderPress, FaderMove, FaderDoubleClick };
     enum PanAction { PanPress, PanMove, PanRelease, PanDoubleClick };
     enum KnobAction { KnobPress, KnobMove, KnobDoubleClick };

@@ -26,12 +26,6 @@ extern QString settingFile[11];
 
 namespace {
 
-const int kFaderWidth = 20;
-const int kFaderHeight = 30;
-const int kPanY = 128;
-const int kPanWidth = 16;
-const int kPanHeight = 12;
-
 QString iniPath(const QString &application)
 {
     return QSettings(QSettings::IniFormat, QSettings::UserScope, FILE_DIR, application).fileName();
@@ -163,7 +157,7 @@ void MainWindow::initTrackLink()
 {
     for (int k = 0; k < 8; ++k) {
         const bool linked = dm.getTrackLink(pairKey(k));
-        pair[k].stack->setCurrentIndex(linked ? 1 : 0);
+        pair[k].stack->setCurrentIndex(linked ? kLinkedPage : kMonoPage);
         controller.setLinkedCh(kLinkChParam(k), linked);
     }
 }

@@ -19,13 +19,6 @@
 
 namespace {
 
-const int kFaderWidth = 20;
-const int kFaderHeight = 30;
-const int kPanY = 128;
-const int kPanWidth = 16;
-const int kPanHeight = 12;
-const int kLinkedPage = 1;
-const int kMonoPage = 0;
 const QString kNone = QStringLiteral("none");
 
 } // namespace
