@@ -8,14 +8,20 @@
 #include <QWidget>
 
 #include <functional>
+#include <type_traits>
 
 class ModalWatcher : public QObject
 {
 public:
-    // handler returns true once it has dealt with the widget.
-    explicit ModalWatcher(std::function<bool(QWidget *)> handler)
-        : m_handler(std::move(handler))
+    // handler returns true once it has dealt with the widget; a handler
+    // that returns nothing deals with every widget it is given.
+    template <typename Handler>
+    explicit ModalWatcher(Handler handler)
     {
+        if constexpr (std::is_void_v<std::invoke_result_t<Handler &, QWidget *>>)
+            m_handler = [h = std::move(handler)](QWidget *w) mutable { h(w); return true; };
+        else
+            m_handler = std::move(handler);
         m_timer.setInterval(10);
         QObject::connect(&m_timer, &QTimer::timeout, [this] { poll(); });
         m_timer.start();

@@ -246,7 +246,7 @@ void TestUpdateLogic::updateNowTakesTheLanguagesAddress()
     QCOMPARE(asked.at(0).at(0).toString(), address);
     // "Update now" never stores a choice.
     QCOMPARE(dm.getDoNotUpdateSoftDialog(), QString());
-    QTRY_COMPARE(watcher.seen(), 1);
+    QTRY_COMPARE(watcher.handled(), 1);
     QTRY_VERIFY(!QApplication::activeModalWidget());
     QVERIFY(updater->querySoftUpdate()); // a failed download ends both stages
 }

@@ -239,7 +239,7 @@ void TestUpdateWindows::boxesSpeakTheSystemLanguage()
         box->button(QMessageBox::Ok)->click();
     });
     software->okButton->click(); // "nowhere" is no https address: the download fails at once
-    QTRY_COMPARE(watcher.seen(), 1);
+    QTRY_COMPARE(watcher.handled(), 1);
     QTRY_VERIFY(!QApplication::activeModalWidget());
 }
 
@@ -271,7 +271,7 @@ void TestUpdateWindows::documentArrivesAndCancelIsSilent()
     QVERIFY(bar->value() > 0 && bar->value() < 100);
     cancel->click();
     QTRY_VERIFY(!downloadWindow());
-    QCOMPARE(watcher.seen(), 0); // no error box for a cancel
+    QCOMPARE(watcher.handled(), 0); // no error box for a cancel
     QVERIFY(updater->querySoftUpdate());
     QCOMPARE(server->requests(), (QStringList{documentPath(), "/sw/Mox-Tessor.zip"}));
 }
@@ -288,7 +288,7 @@ void TestUpdateWindows::failedDownloadShowsTheErrorBox()
     updater = new UpdateSoftware();
     QTRY_VERIFY(shownBox("2.11"));
     shownBox("2.11")->okButton->click();
-    QTRY_COMPARE(watcher.seen(), 1);
+    QTRY_COMPARE(watcher.handled(), 1);
     QTRY_VERIFY(!QApplication::activeModalWidget());
     QCOMPARE(order, QStringList{"error box"});
     QVERIFY(updater->querySoftUpdate());

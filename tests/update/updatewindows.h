@@ -3,14 +3,12 @@
 #pragma once
 
 #include <QApplication>
-#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTimer>
 
-#include <functional>
 
 #include "informationbox.h"
+#include "modalwatcher.h"
 
 namespace updtest {
 
@@ -42,36 +40,5 @@ inline QWidget *downloadWindow()
             return w;
     return nullptr;
 }
-
-// Polls the active modal widget and hands each new one to handler.
-class ModalWatcher : public QObject
-{
-public:
-    explicit ModalWatcher(std::function<void(QWidget *)> handler) : m_handler(std::move(handler))
-    {
-        QObject::connect(&m_timer, &QTimer::timeout, this, [this] {
-            QWidget *w = QApplication::activeModalWidget();
-            if (!w || w == m_last)
-                return;
-            m_last = w;
-            QPointer<QWidget> target = w;
-            // From a timer of its own, so a nested modal loop cannot block the poll.
-            QTimer::singleShot(0, this, [this, target] {
-                if (target) {
-                    ++m_seen;
-                    m_handler(target);
-                }
-            });
-        });
-        m_timer.start(10);
-    }
-    int seen() const { return m_seen; }
-
-private:
-    std::function<void(QWidget *)> m_handler;
-    QTimer m_timer;
-    QPointer<QWidget> m_last;
-    int m_seen = 0;
-};
 
 } // namespace updtest
