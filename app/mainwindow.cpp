@@ -94,10 +94,7 @@ MainWindow::MainWindow(QWidget *parent)
     if (page >= 0 && page < ui->stackedWidget->count())
         ui->stackedWidget->setCurrentIndex(page);
 
-    ui->label_IntDriverVersion->setText(dm.getSoftwareVersion());
-    ui->label_IntDevice->setText(dm.getDeviceName());
-    ui->label_IntSampleRate->setText(dm.getSampleRate());
-    ui->label_IntFirmVersion->setText(dm.getFirmVersion());
+    fillInformationLabels();
 
     ui->label_BufferSizeDisp->hide();
     ui->label_AudioPeformance->hide();

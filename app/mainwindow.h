@@ -171,6 +171,7 @@ private:
 
     // Pages, routing, stereo bus and true bypass.
     void showPage(int page);
+    void fillInformationLabels();
     void lineOutChanged(int n, int index);
     void enableMixerButton(bool enable);
     void enableEqCompGraph(bool enable);

@@ -737,15 +737,20 @@ void MainWindow::compOnPair(int k)
 
 // ---------------------------------------------------------------- pages, routing, bypass
 
+// The Interface page's four facts, in the order the store is asked for them.
+void MainWindow::fillInformationLabels()
+{
+    ui->label_IntDriverVersion->setText(dm.getSoftwareVersion());
+    ui->label_IntDevice->setText(dm.getDeviceName());
+    ui->label_IntSampleRate->setText(dm.getSampleRate());
+    ui->label_IntFirmVersion->setText(dm.getFirmVersion());
+}
+
 void MainWindow::showPage(int page)
 {
     ui->stackedWidget->setCurrentIndex(page);
-    if (page == kPanelInterface) {
-        ui->label_IntDriverVersion->setText(dm.getSoftwareVersion());
-        ui->label_IntDevice->setText(dm.getDeviceName());
-        ui->label_IntSampleRate->setText(dm.getSampleRate());
-        ui->label_IntFirmVersion->setText(dm.getFirmVersion());
-    }
+    if (page == kPanelInterface)
+        fillInformationLabels();
     dm.notifyPanelIndex(kPanelIndex(page));
 }
 
