@@ -21,6 +21,8 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QSet>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 
@@ -44,7 +46,9 @@ const char kSeedVar[] = "WINPROP_SEED";
 const char kLengthVar[] = "WINPROP_LENGTH";
 
 const int kActionsPerRun = 40;
-const int kDefaultShrinkSeconds = 240;
+// The shrinking and the run that found the failure stay within Qt Test's
+// five minutes per test function.
+const int kDefaultShrinkSeconds = 200;
 const int kParallelAttempts = 4;
 const int kTagStereoBus = 0x44;
 
@@ -535,11 +539,14 @@ void startAttempt(Attempt &a, const QString &folder)
     a.process->start(QCoreApplication::applicationFilePath(), {"replay"});
 }
 
-// Index of the first candidate that still breaks the rule, -1 if none.
+// Index of the first candidate that still breaks the rule, -1 if none or
+// when the time is up.
 int firstFailing(const QList<QStringList> &candidates, const QString &work, int *attempts,
-                 QString *mismatch)
+                 const QElapsedTimer &clock, qint64 deadlineMs, QString *mismatch)
 {
     for (int from = 0; from < candidates.size(); from += kParallelAttempts) {
+        if (clock.elapsed() > deadlineMs)
+            return -1;
         std::vector<Attempt> batch;
         for (int i = from; i < qMin(from + kParallelAttempts, candidates.size()); ++i) {
             batch.emplace_back();
@@ -560,8 +567,38 @@ int firstFailing(const QList<QStringList> &candidates, const QString &work, int 
     return -1;
 }
 
+// The pairs (0..7) of the inputs a mismatch names.
+QSet<int> pairsNamed(const QString &mismatch)
+{
+    QSet<int> pairs;
+    const QRegularExpression input(QStringLiteral("input (\\d+) "));
+    auto it = input.globalMatch(mismatch);
+    while (it.hasNext())
+        pairs.insert((it.next().captured(1).toInt() - 1) / 2);
+    return pairs;
+}
+
+// The actions that may matter to those pairs: menu entries, re-plugs,
+// widgets without a channel (editor, master, switches) and the widgets of
+// those pairs.
+QStringList touching(const QStringList &actions, const QSet<int> &pairs)
+{
+    const QRegularExpression channel(QStringLiteral("[A-Za-z](\\d+)(_\\d+)?(_[LR])?$"));
+    QStringList out;
+    for (const QString &a : actions) {
+        const QStringList p = a.split(':');
+        const QRegularExpressionMatch m = channel.match(p.value(1));
+        if (p[0] == "menu" || p[0] == "replug" || !m.hasMatch()
+            || pairs.contains((m.captured(1).toInt() - 1) / 2))
+            out << a;
+    }
+    return out;
+}
+
 // Removes chunks of the list, halving them down to single actions, as long
-// as a shorter list still breaks the rule and time is left.
+// as a shorter list still breaks the rule and time is left. The first round
+// also tries the list without its re-plugs and without the actions on other
+// strips than the ones the mismatch names.
 QStringList shrink(QStringList actions, QString *mismatch, int *attempts, bool *reproduced)
 {
     if (!actions.isEmpty() && actions.last() == "replug")
@@ -569,23 +606,35 @@ QStringList shrink(QStringList actions, QString *mismatch, int *attempts, bool *
     QTemporaryDir work;
     QElapsedTimer clock;
     clock.start();
-    const int budget = qEnvironmentVariableIsSet(kShrinkSecondsVar)
-        ? qEnvironmentVariableIntValue(kShrinkSecondsVar) : kDefaultShrinkSeconds;
+    const qint64 deadline = 1000LL * (qEnvironmentVariableIsSet(kShrinkSecondsVar)
+        ? qEnvironmentVariableIntValue(kShrinkSecondsVar) : kDefaultShrinkSeconds);
 
-    *reproduced = firstFailing({actions}, work.path(), attempts, mismatch) == 0;
+    QList<QStringList> hints;
+    QStringList noReplug = actions;
+    noReplug.removeAll("replug");
+    const QStringList related = touching(noReplug, pairsNamed(*mismatch));
+    for (const QStringList &h : {related, noReplug}) {
+        if (h.size() < actions.size() && !hints.contains(h))
+            hints << h;
+    }
+    hints.prepend(actions);
+    const int first = firstFailing(hints, work.path(), attempts, clock, deadline, mismatch);
+    *reproduced = first >= 0;
     if (!*reproduced)
         return actions;
+    actions = hints[first];
+
     int parts = 2;
-    while (!actions.isEmpty() && clock.elapsed() < budget * 1000LL) {
+    while (!actions.isEmpty() && clock.elapsed() < deadline) {
+        qInfo("shrinking: %d actions after %d runs: %s", int(actions.size()), *attempts,
+              qPrintable(actions.join(' ')));
         parts = qMin(parts, int(actions.size()));
         const int chunk = (actions.size() + parts - 1) / parts;
         QList<QStringList> candidates;
-        for (int start = 0; start < actions.size(); start += chunk) {
-            QStringList c = actions.mid(0, start) + actions.mid(start + chunk);
-            candidates << c;
-        }
+        for (int start = 0; start < actions.size(); start += chunk)
+            candidates << actions.mid(0, start) + actions.mid(start + chunk);
         QString m;
-        const int i = firstFailing(candidates, work.path(), attempts, &m);
+        const int i = firstFailing(candidates, work.path(), attempts, clock, deadline, &m);
         if (i >= 0) {
             actions = candidates[i];
             *mismatch = m;
