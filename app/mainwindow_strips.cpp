@@ -640,7 +640,9 @@ void MainWindow::loadEqCompParam(QString key)
     } else {
         ui->pB_LowCutFilter->setChecked(false);
         // Else the graph would keep the low-cut curve of a strip shown before.
-        eqDial.setLowCutFilterStatus(false);
+        // Only the graph's flag: the dial's low-cut operation also stores the
+        // flag for a selected pair, and loading stores nothing.
+        DrawEq::bLowCutFilter = false;
     }
 }
 

@@ -152,6 +152,34 @@ private slots:
         QCOMPARE(contents(scenePath(2)), saved);
     }
 
+    // A scene saved with channel 3's EQ and low cut on, loaded while the
+    // linked strip 3+4 holds the selection: the reload sends input 3's low
+    // cut, and refreshing the editor afterwards must not store it away.
+    void loadKeepsLowCutOfChannel()
+    {
+        START_WINDOW(w);
+        w.ui->pB_Analog3->click();
+        w.ui->pB_EQ3->click();
+        w.ui->pB_LowCutFilter->click();
+        QVERIFY(w.ui->pB_LowCutFilter->isChecked());
+        action(w, "actionSave_1")->trigger();
+        w.ui->pB_LinkOn3_4->click();
+        QCOMPARE(ChannelControl::selectedCh, QString("Track3_4"));
+        const int reloads = reloadsReceived();
+
+        action(w, "actionLoad_1")->trigger();
+        QTRY_COMPARE(reloadsReceived(), reloads + 1);
+        QVERIFY(settleUnit());
+        QCOMPARE(w.ui->sW_channel3_4->currentIndex(), 0);
+        QCOMPARE(storedValue("Track3/EqLowCutFilter").toBool(), true);
+        QCOMPARE(storedValue("Track3/Eq").toBool(), true);
+        QCOMPARE(input(3).eq[0].on, 1);
+        QCOMPARE(input(3).eq[0].gain, 255);
+        QCOMPARE(input(4).eq[0].on, 0);
+        QCOMPARE(input(4).eq[0].gain, 12);   // the default position 61
+        QVERIFY2(unit().mixer().rejected.empty(), qPrintable(rejectedCommands()));
+    }
+
     // Only a same-size change between save and load: the store must not
     // take the copied file for the one it read last.
     void loadSameSizeScene()
