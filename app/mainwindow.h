@@ -180,6 +180,7 @@ private:
     void channelNameEntered(int ch);
     void saveSceneMemory(unsigned char num);
     void loadSceneMemory(unsigned char num);
+    bool followSceneLinks();
     void setSceneMemoryTitle(QString scene);
     void loadSceneName();
 
