@@ -178,13 +178,14 @@ private:
 
     // Channel names and scenes.
     void channelNameEntered(int ch);
+    bool followSceneLinks();
+
+private slots:
     void saveSceneMemory(unsigned char num);
     void loadSceneMemory(unsigned char num);
-    bool followSceneLinks();
     void setSceneMemoryTitle(QString scene);
     void loadSceneName();
 
-private slots:
     void setOutputMenuFont();
     void doUpdate();
     void on_actionProduct_Information_triggered();
