@@ -13,7 +13,9 @@
 //   cd tests/app; export QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME=$(mktemp -d)
 //   WINPROP_ACTIONS='click:pB_EQ3 replug' LD_PRELOAD=libumockdev-preload.so.0
 //     ./test_window_property replay
-// WINPROP_NO_SHRINK=1 skips the shrinking, WINPROP_SHRINK_SECONDS bounds it.
+// WINPROP_NO_SHRINK=1 skips the shrinking, WINPROP_SHRINK_SECONDS bounds it,
+// WINPROP_LOG=FILE writes the unit's control messages to FILE, WINPROP_SEED
+// and WINPROP_LENGTH run one more seed (case reloadChangesNothing:explore).
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -44,6 +46,7 @@ const char kNoShrinkVar[] = "WINPROP_NO_SHRINK";
 const char kShrinkSecondsVar[] = "WINPROP_SHRINK_SECONDS";
 const char kSeedVar[] = "WINPROP_SEED";
 const char kLengthVar[] = "WINPROP_LENGTH";
+const char kLogVar[] = "WINPROP_LOG";
 
 const int kActionsPerRun = 40;
 // The shrinking and the run that found the failure stay within Qt Test's
@@ -180,6 +183,76 @@ QStringList settingsDifferences(const QMap<QString, QString> &a, const QMap<QStr
     return out;
 }
 
+// What the window shows of the mixer on the strips the user can see, one
+// "widget=state" line each. A reload puts every one of them back from the
+// settings file, so a line that changes across it was shown without being
+// stored.
+QMap<QString, QString> windowState(MainWindow &w)
+{
+    QMap<QString, QString> out;
+    auto button = [&](const QString &name) {
+        if (auto *b = w.findChild<QAbstractButton *>(name))
+            out.insert(name, b->isChecked() ? "checked" : "unchecked");
+    };
+    auto label = [&](const QString &name) {
+        if (auto *l = w.findChild<QLabel *>(name))
+            out.insert(name, l->text());
+    };
+    auto place = [&](const QString &name) {
+        if (auto *x = w.findChild<QWidget *>(name))
+            out.insert(name + "@", QStringLiteral("%1,%2").arg(x->x()).arg(x->y()));
+    };
+    for (int k = 0; k < 8; ++k) {
+        const QString s = pairSuffix(k);
+        const bool linked = w.findChild<QStackedWidget *>("sW_channel" + s)->currentIndex() == 1;
+        out.insert("sW_channel" + s, linked ? "linked" : "mono");
+        if (linked) {
+            for (const QString &b : {"pB_Phase" + s + "_L", "pB_Phase" + s + "_R", "pB_EQ" + s,
+                                     "pB_Comp" + s, "pB_Solo" + s, "pB_Mute" + s})
+                button(b);
+            place("label_faderKnob" + s);
+            label("label_faderDisplay" + s);
+            for (const char *side : {"_L", "_R"}) {
+                place("label_panKnob" + s + side);
+                label("label_panDisplay" + s + side);
+            }
+            continue;
+        }
+        for (int ch : {2 * k + 1, 2 * k + 2}) {
+            const QString n = QString::number(ch);
+            for (const char *b : {"pB_Phase", "pB_EQ", "pB_Comp", "pB_Solo", "pB_Mute"})
+                button(b + n);
+            place("label_faderKnob" + n);
+            label("label_faderDisplay" + n);
+            place("label_panKnob" + n);
+            label("label_panDisplay" + n);
+        }
+    }
+    button("pB_masterMute");
+    place("label_masterFaderKnob");
+    label("label_masterFaderDisplay");
+    for (int n = 1; n <= 8; ++n) {
+        const QString name = "cB_LineOut" + QString::number(n);
+        out.insert(name, QString::number(w.findChild<QComboBox *>(name)->currentIndex()));
+    }
+    button("cB_ToStereoBus");
+    button("rB_MixerTrueBypass_on");
+    button("rB_MixerTrueBypass_off");
+    return out;
+}
+
+QStringList windowDifferences(const QMap<QString, QString> &a, const QMap<QString, QString> &b)
+{
+    QStringList out;
+    for (auto it = a.cbegin(); it != a.cend(); ++it) {
+        if (b.value(it.key()) != it.value()) {
+            out << QStringLiteral("window %1: \"%2\" before the reload, \"%3\" after")
+                       .arg(it.key(), it.value(), b.value(it.key()));
+        }
+    }
+    return out;
+}
+
 // Drives one window with actions written as short words:
 //   click:NAME         a mouse click on a button, check box or radio button
 //   drag:NAME:DX:DY    press, four moves and release on a knob
@@ -188,11 +261,15 @@ QStringList settingsDifferences(const QMap<QString, QString> &a, const QMap<QStr
 //   menu:NAME          a menu entry (scene save and load, Initialize)
 //   replug             unplug, answer the warning, plug in; the unit's
 //                      mixer is compared across the reload
+//   rescene            save the settings as scene 10 and load it again at
+//                      once, a reload from the same file through the menus;
+//                      the unit's mixer is compared across it
 // Widgets on another page are reached through the page buttons first.
 class Runner
 {
 public:
-    explicit Runner(MainWindow &window) : w(window) {}
+    // After the start-up reloads have reached the unit.
+    explicit Runner(MainWindow &window) : w(window), switches(messagesWith(kTagStereoBus)) {}
 
     // Empty on success, else what went wrong; *mismatch gets the broken
     // rule, if a re-plug found one.
@@ -203,6 +280,7 @@ public:
 
 private:
     QString replug(QStringList *mismatch);
+    QString rescene(QStringList *mismatch);
     bool drain();
     void showPageOf(QWidget *x);
     bool usable(const QString &name) const;
@@ -210,6 +288,10 @@ private:
 
     MainWindow &w;
     int warnings = 0;
+    // Stereo-bus switch messages the window has been made to send so far:
+    // every reload sends one, and so does every click on its check box.
+    // The drain's own switches are told from these by their number.
+    int switches;
     ModalWatcher watcher{[this](QWidget *x) {
         auto *box = qobject_cast<QMessageBox *>(x);
         if (!box)
@@ -367,6 +449,7 @@ QString Runner::generate(Rng &rng) const
          }},
         {1, [&] { return QStringLiteral("menu:actionSettings_Reset"); }},
         {3, [&] { return QStringLiteral("replug"); }},
+        {3, [&] { return QStringLiteral("rescene"); }},
     };
     int total = 0;
     for (const Kind &k : kinds)
@@ -391,11 +474,22 @@ QString Runner::perform(const QString &action, QStringList *mismatch)
     const QString verb = p.value(0);
     if (verb == "replug")
         return replug(mismatch);
+    if (verb == "rescene")
+        return rescene(mismatch);
     if (verb == "menu") {
         QAction *a = w.findChild<QAction *>(p.value(1));
         if (!a)
             return "no menu entry " + p.value(1);
+        const QString name = p.value(1);
+        // A scene that exists is loaded and reloaded; Initialize is
+        // confirmed with OK and reloads.
+        const bool reloads = name == "actionSettings_Reset"
+            || (name.startsWith("actionLoad_")
+                && QFileInfo::exists(QSettings(QSettings::IniFormat, QSettings::UserScope, FILE_DIR,
+                                               "Mox-Tessor_sm" + name.mid(11)).fileName()));
         a->trigger();
+        if (reloads)
+            ++switches;
         return QString();
     }
     QWidget *x = w.findChild<QWidget *>(p.value(1));
@@ -407,7 +501,10 @@ QString Runner::perform(const QString &action, QStringList *mismatch)
     if (!x->isVisible())
         return QString();
     if (verb == "click") {
+        const bool wasChecked = w.ui->cB_ToStereoBus->isChecked();
         QTest::mouseClick(x, Qt::LeftButton);
+        if (x == w.ui->cB_ToStereoBus && w.ui->cB_ToStereoBus->isChecked() != wasChecked)
+            ++switches;
     } else if (verb == "drag" && p.size() == 4) {
         drag(x, p[2].toInt(), p[3].toInt());
     } else if (verb == "dbl") {
@@ -426,8 +523,10 @@ QString Runner::perform(const QString &action, QStringList *mismatch)
 
 // Waits until every request the window handed to the device proxy has
 // reached the unit. The stereo-bus switch is sent every time and never held
-// back, and the worker carries requests out in order: once the unit has it,
-// everything sent before has arrived and its result is on its way back.
+// back, and the worker carries requests out in order: once the unit has
+// this one, everything sent before has arrived and its result is on its way
+// back. Switches the window sent shortly before may still be on their way,
+// so the unit must have received as many as were sent, this one included.
 // Taking the results in lets held-back requests leave, so rounds go on
 // until two in a row bring the unit no further command.
 bool Runner::drain()
@@ -436,9 +535,12 @@ bool Runner::drain()
     int last = -1;
     int quiet = 0;
     for (int round = 0; round < 2000; ++round) {
-        const int markers = messagesWith(kTagStereoBus);
+        ++switches;
         dm.notifyComputerOutToStereoBus(toBus);
-        if (!QTest::qWaitFor([&] { return messagesWith(kTagStereoBus) > markers; }, 5000))
+        if (!QTest::qWaitFor([&] { return messagesWith(kTagStereoBus) >= switches; }, 10000))
+            return false;
+        // More than were sent: the count above is wrong and so is the wait.
+        if (messagesWith(kTagStereoBus) > switches)
             return false;
         QCoreApplication::processEvents();
         const int now = unitActivity();
@@ -456,6 +558,7 @@ QString Runner::replug(QStringList *mismatch)
         return "requests did not reach the unit before the re-plug";
     const unitsim::MixerState before = unit().mixer();
     const QMap<QString, QString> fileBefore = settingsKeys();
+    const QMap<QString, QString> shownBefore = windowState(w);
     const int reloads = reloadsReceived();
     const int warned = warnings;
 
@@ -465,13 +568,40 @@ QString Runner::replug(QStringList *mismatch)
     unit().plug();
     if (!QTest::qWaitFor([&] { return reloadsReceived() > reloads; }, 15000))
         return "no reload after the re-plug";
+    ++switches;
     if (!drain())
         return "the reload did not reach the unit";
     if (reloadsReceived() != reloads + 1)
         return QStringLiteral("%1 reloads after one re-plug").arg(reloadsReceived() - reloads);
 
     *mismatch = mixerDifferences(before, unit().mixer())
-        + settingsDifferences(fileBefore, settingsKeys());
+        + settingsDifferences(fileBefore, settingsKeys())
+        + windowDifferences(shownBefore, windowState(w));
+    return QString();
+}
+
+QString Runner::rescene(QStringList *mismatch)
+{
+    QAction *save = w.findChild<QAction *>("actionSave_10");
+    QAction *load = w.findChild<QAction *>("actionLoad_10");
+    if (!save || !load)
+        return "no menu entries for scene 10";
+    if (!drain())
+        return "requests did not reach the unit before the scene reload";
+    const unitsim::MixerState before = unit().mixer();
+    const QMap<QString, QString> fileBefore = settingsKeys();
+    const QMap<QString, QString> shownBefore = windowState(w);
+    const int reloads = reloadsReceived();
+    save->trigger();
+    load->trigger();
+    ++switches;
+    if (!QTest::qWaitFor([&] { return reloadsReceived() > reloads; }, 15000))
+        return "the scene load sent no reload";
+    if (!drain())
+        return "the scene reload did not reach the unit";
+    *mismatch = mixerDifferences(before, unit().mixer())
+        + settingsDifferences(fileBefore, settingsKeys())
+        + windowDifferences(shownBefore, windowState(w));
     return QString();
 }
 
@@ -675,6 +805,9 @@ private slots:
         Q_INIT_RESOURCE(resources);
         QVERIFY(unitsim::inMockEnvironment());
         QVERIFY(freshSettings());
+        // Every control message the unit receives, for looking into a failure.
+        if (qEnvironmentVariableIsSet(kLogVar))
+            QVERIFY(testbed.setLogFile(qEnvironmentVariable(kLogVar)));
     }
 
     void reloadChangesNothing_data()
