@@ -344,23 +344,28 @@ QStringList Runner::usableOf(const QStringList &names) const
 
 QString Runner::generate(Rng &rng) const
 {
-    // Most actions go to the two pairs the run focuses on, so that they
-    // meet on the same strips; the rest may go anywhere.
-    QVector<int> pairs = focus;
-    if (pairs.isEmpty() || rng.below(6) == 0)
-        pairs = {0, 1, 2, 3, 4, 5, 6, 7};
+    // Most actions go to the first pair the run focuses on and many of the
+    // rest to its second, so that they meet on the same strips; a few may
+    // go anywhere.
+    QVector<int> pairs = {0, 1, 2, 3, 4, 5, 6, 7};
+    const int spread = rng.below(10);
+    if (!focus.isEmpty() && spread < 6)
+        pairs = {focus.first()};
+    else if (!focus.isEmpty() && spread < 9)
+        pairs = focus;
     QVector<int> channels;
     for (int k : pairs)
         channels << 2 * k + 1 << 2 * k + 2;
 
-    QStringList select, link, solo, mute, phase, onOff, faders, pans;
+    QStringList select, link, solo, mute, phase, eqs, comps, faders, pans;
     for (int ch : channels) {
         const QString n = QString::number(ch);
         select << "pB_Analog" + n;
         solo << "pB_Solo" + n;
         mute << "pB_Mute" + n;
         phase << "pB_Phase" + n;
-        onOff << "pB_EQ" + n << "pB_Comp" + n;
+        eqs << "pB_EQ" + n;
+        comps << "pB_Comp" + n;
         faders << "label_faderKnob" + n;
         pans << "label_panKnob" + n;
     }
@@ -371,7 +376,8 @@ QString Runner::generate(Rng &rng) const
         solo << "pB_Solo" + s;
         mute << "pB_Mute" + s;
         phase << "pB_Phase" + s + "_L" << "pB_Phase" + s + "_R";
-        onOff << "pB_EQ" + s << "pB_Comp" + s;
+        eqs << "pB_EQ" + s;
+        comps << "pB_Comp" + s;
         faders << "label_faderKnob" + s;
         pans << "label_panKnob" + s + "_L" << "label_panKnob" + s + "_R";
     }
@@ -394,6 +400,20 @@ QString Runner::generate(Rng &rng) const
         return u.isEmpty() ? QString() : "click:" + pick(u);
     };
 
+    // Knob settings reach the unit only while the EQ or compressor is on,
+    // and only then does the comparison look at them: mostly switch on.
+    auto switchOn = [&](const QStringList &names) -> QString {
+        const QStringList u = usableOf(names);
+        QStringList off;
+        for (const QString &n : u) {
+            if (!w.findChild<QAbstractButton *>(n)->isChecked())
+                off << n;
+        }
+        if (!off.isEmpty() && rng.below(4) != 0)
+            return "click:" + pick(off);
+        return u.isEmpty() ? QString() : "click:" + pick(u);
+    };
+
     // Weighted kinds; a kind with nothing usable now falls through to the
     // next draw.
     struct Kind {
@@ -401,18 +421,19 @@ QString Runner::generate(Rng &rng) const
         std::function<QString()> make;
     };
     const std::vector<Kind> kinds = {
-        {10, [&] { return clickOne(select); }},
-        {9, [&] { return clickOne(link); }},
+        {12, [&] { return clickOne(select); }},
+        {10, [&] { return clickOne(link); }},
         {7, [&] { return clickOne(solo); }},
         {7, [&] { return clickOne(mute); }},
         {3, [&] { return clickOne(phase); }},
-        {12, [&] { return clickOne(onOff); }},
-        {8, [&]() -> QString {
+        {9, [&] { return switchOn(eqs); }},
+        {4, [&] { return switchOn(comps); }},
+        {10, [&]() -> QString {
              if (!selected && rng.below(4) != 0)
                  return QString();
              return clickOne({"pB_LowCutFilter"});
          }},
-        {10, [&]() -> QString {
+        {6, [&]() -> QString {
              const QStringList u = usableOf(faders);
              if (u.isEmpty())
                  return QString();
@@ -420,7 +441,7 @@ QString Runner::generate(Rng &rng) const
                  return "dbl:" + pick(u);
              return QStringLiteral("drag:%1:0:%2").arg(pick(u)).arg(rng.range(-50, 50));
          }},
-        {6, [&]() -> QString {
+        {3, [&]() -> QString {
              const QStringList u = usableOf(pans);
              if (u.isEmpty())
                  return QString();
@@ -436,13 +457,13 @@ QString Runner::generate(Rng &rng) const
                  return "dbl:" + pick(gainKnobs);
              return QStringLiteral("drag:%1:0:%2").arg(pick(knobs)).arg(rng.range(-40, 40));
          }},
-        {8, [&] {
+        {9, [&] {
              return QStringLiteral("menu:action%1_%2")
                  .arg(rng.below(2) ? "Save" : "Load")
                  .arg(rng.range(1, 3));
          }},
-        {3, [&] { return clickOne({"rB_MixerTrueBypass_on", "rB_MixerTrueBypass_off"}); }},
-        {3, [&]() -> QString {
+        {2, [&] { return clickOne({"rB_MixerTrueBypass_on", "rB_MixerTrueBypass_off"}); }},
+        {2, [&]() -> QString {
              if (rng.below(3) == 0)
                  return "click:cB_ToStereoBus";
              return QStringLiteral("combo:cB_LineOut%1:%2").arg(rng.range(1, 8)).arg(rng.range(0, 9));
@@ -813,7 +834,10 @@ private slots:
     void reloadChangesNothing_data()
     {
         QTest::addColumn<int>("seed");
-        for (int seed : {1, 2, 3, 4, 5, 6})
+        // Each of these runs ends with a low cut the unit holds and the file
+        // does not, if unlinking or loading a scene into a selected pair
+        // loses it again.
+        for (int seed : {2, 67, 76})
             QTest::newRow(qPrintable("seed" + QString::number(seed))) << seed;
         // Further seeds by hand, beyond the fixed ones.
         if (qEnvironmentVariableIsSet(kSeedVar))
