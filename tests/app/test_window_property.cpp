@@ -81,18 +81,6 @@ QString pairSuffix(int k)
     return QString::number(2 * k + 1) + "_" + QString::number(2 * k + 2);
 }
 
-// Parameter commands the unit has applied so far.
-int unitActivity()
-{
-    const unitsim::MixerState m = unit().mixer();
-    int n = m.routings;
-    for (const unitsim::Channel &c : m.inputs)
-        n += c.commands;
-    for (const unitsim::Channel &c : m.bus)
-        n += c.commands;
-    return n;
-}
-
 QString value(int v)
 {
     return v == unitsim::kUnset ? QStringLiteral("unset") : QString::number(v);
@@ -564,7 +552,7 @@ bool Runner::drain()
         if (messagesWith(kTagStereoBus) > switches)
             return false;
         QCoreApplication::processEvents();
-        const int now = unitActivity();
+        const int now = parameterCommands();
         quiet = now == last ? quiet + 1 : 0;
         if (quiet >= 2)
             return true;
@@ -834,9 +822,9 @@ private slots:
     void reloadChangesNothing_data()
     {
         QTest::addColumn<int>("seed");
-        // Each of these runs ends with a low cut the unit holds and the file
-        // does not, if unlinking or loading a scene into a selected pair
-        // loses it again.
+        // Each of these runs ends with a pair's even channel whose low cut the
+        // unit holds and the file does not, when unlinking does not hand the
+        // channel the pair's low cut before sending its EQ.
         for (int seed : {2, 67, 76})
             QTest::newRow(qPrintable("seed" + QString::number(seed))) << seed;
         // Further seeds by hand, beyond the fixed ones.
