@@ -249,6 +249,8 @@ QStringList windowDifferences(const QMap<QString, QString> &a, const QMap<QStrin
 //   menu:NAME          a menu entry (scene save and load, Initialize)
 //   replug             unplug, answer the warning, plug in; the unit's
 //                      mixer is compared across the reload
+//   replug:held        the same, plugged in while the warning is open; the
+//                      reload must come before OK is pressed
 //   rescene            save the settings as scene 10 and load it again at
 //                      once, a reload from the same file through the menus;
 //                      the unit's mixer is compared across it
@@ -267,7 +269,7 @@ public:
     QVector<int> focus;
 
 private:
-    QString replug(QStringList *mismatch);
+    QString replug(bool held, QStringList *mismatch);
     QString rescene(QStringList *mismatch);
     bool drain();
     void showPageOf(QWidget *x);
@@ -276,6 +278,17 @@ private:
 
     MainWindow &w;
     int warnings = 0;
+    // Set while a re-plug is to happen with the disconnect warning open:
+    // the answer to the warning then plugs the unit in, waits for the
+    // reload and only then presses OK. (Done from the answer, as the
+    // warning may run its own event loop under the caller's wait.)
+    bool holdWarning = false;
+    int reloadsBefore = 0;
+    bool reloadedWhileOpen = false;
+    // Every other generated re-plug, the first included, keeps the warning
+    // open; counting draws nothing from the seed, so a seed's actions stay
+    // as they were.
+    mutable int replugs = 0;
     // Stereo-bus switch messages the window has been made to send so far:
     // every reload sends one, and so does every click on its check box.
     // The drain's own switches are told from these by their number.
@@ -284,8 +297,16 @@ private:
         auto *box = qobject_cast<QMessageBox *>(x);
         if (!box)
             return false;
-        if (box->windowTitle() == kWarningTitle)
+        if (box->windowTitle() == kWarningTitle) {
             ++warnings;
+            if (holdWarning) {
+                holdWarning = false;
+                unit().plug();
+                reloadedWhileOpen = QTest::qWaitFor(
+                    [this] { return reloadsReceived() > reloadsBefore; }, 15000)
+                    && box->isVisible();
+            }
+        }
         // Every box is answered as a user who goes on would: the missing
         // scene, the Initialize confirmation and the disconnect warning.
         if (QAbstractButton *ok = box->button(QMessageBox::Ok))
@@ -457,7 +478,7 @@ QString Runner::generate(Rng &rng) const
              return QStringLiteral("combo:cB_LineOut%1:%2").arg(rng.range(1, 8)).arg(rng.range(0, 9));
          }},
         {1, [&] { return QStringLiteral("menu:actionSettings_Reset"); }},
-        {3, [&] { return QStringLiteral("replug"); }},
+        {3, [&] { return QString(replugs++ % 2 ? "replug" : "replug:held"); }},
         {3, [&] { return QStringLiteral("rescene"); }},
     };
     int total = 0;
@@ -482,7 +503,7 @@ QString Runner::perform(const QString &action, QStringList *mismatch)
     const QStringList p = action.split(':');
     const QString verb = p.value(0);
     if (verb == "replug")
-        return replug(mismatch);
+        return replug(p.value(1) == "held", mismatch);
     if (verb == "rescene")
         return rescene(mismatch);
     if (verb == "menu") {
@@ -561,7 +582,7 @@ bool Runner::drain()
     return false;
 }
 
-QString Runner::replug(QStringList *mismatch)
+QString Runner::replug(bool held, QStringList *mismatch)
 {
     if (!drain())
         return "requests did not reach the unit before the re-plug";
@@ -571,9 +592,14 @@ QString Runner::replug(QStringList *mismatch)
     const int reloads = reloadsReceived();
     const int warned = warnings;
 
+    reloadsBefore = reloads;
+    holdWarning = held;
     unit().unplug();
-    if (!QTest::qWaitFor([&] { return warnings > warned; }, 10000))
+    if (!QTest::qWaitFor([&] { return warnings > warned; }, 30000))
         return "no disconnect warning after the unplug";
+    holdWarning = false;
+    if (held && !reloadedWhileOpen)
+        return "no reload while the disconnect warning was open";
     unit().plug();
     if (!QTest::qWaitFor([&] { return reloadsReceived() > reloads; }, 15000))
         return "no reload after the re-plug";
@@ -619,7 +645,7 @@ QString Runner::rescene(QStringList *mismatch)
 // could not be carried out.
 QStringList runActions(MainWindow &w, QStringList actions, QString *error)
 {
-    if (actions.isEmpty() || actions.last() != "replug")
+    if (actions.isEmpty() || !actions.last().startsWith("replug"))
         actions << "replug";
     Runner runner(w);
     for (const QString &a : actions) {
@@ -727,7 +753,7 @@ QStringList touching(const QStringList &actions, const QSet<int> &pairs)
     for (const QString &a : actions) {
         const QStringList p = a.split(':');
         const QRegularExpressionMatch m = channel.match(p.value(1));
-        if (p[0] == "menu" || p[0] == "replug" || !m.hasMatch()
+        if (p[0] == "menu" || p[0] == "replug" || p[0] == "rescene" || !m.hasMatch()
             || pairs.contains((m.captured(1).toInt() - 1) / 2))
             out << a;
     }
@@ -740,7 +766,7 @@ QStringList touching(const QStringList &actions, const QSet<int> &pairs)
 // strips than the ones the mismatch names.
 QStringList shrink(QStringList actions, QString *mismatch, int *attempts, bool *reproduced)
 {
-    if (!actions.isEmpty() && actions.last() == "replug")
+    if (!actions.isEmpty() && actions.last().startsWith("replug"))
         actions.removeLast();
     QTemporaryDir work;
     QElapsedTimer clock;
@@ -749,8 +775,11 @@ QStringList shrink(QStringList actions, QString *mismatch, int *attempts, bool *
         ? qEnvironmentVariableIntValue(kShrinkSecondsVar) : kDefaultShrinkSeconds);
 
     QList<QStringList> hints;
-    QStringList noReplug = actions;
-    noReplug.removeAll("replug");
+    QStringList noReplug;
+    for (const QString &a : actions) {
+        if (!a.startsWith("replug"))
+            noReplug << a;
+    }
     const QStringList related = touching(noReplug, pairsNamed(*mismatch));
     for (const QStringList &h : {related, noReplug}) {
         if (h.size() < actions.size() && !hints.contains(h))
