@@ -26,9 +26,15 @@ const char *const kPackageOpener = "xdg-open";
 QMutex extraCaLock;
 QList<QSslCertificate> extraCa;
 
+// How much a reply may hold in the network layer before we read it, so a
+// large answer waits in the socket rather than in memory.
+constexpr qint64 kReadBufferBytes = 256 * 1024;
+
 QNetworkRequest makeRequest(const QUrl &url)
 {
     QNetworkRequest request(url);
+    // Redirects are never followed: their answer is no 200, so it is refused.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
     conf.setPeerVerifyMode(QSslSocket::VerifyPeer);
     {
@@ -43,6 +49,35 @@ QNetworkRequest makeRequest(const QUrl &url)
 bool isHttpsAddress(const QUrl &url)
 {
     return url.isValid() && url.scheme() == QLatin1String("https") && !url.host().isEmpty();
+}
+
+// Only a whole answer counts: a redirect, a part of a file or an error page
+// is never taken for the document or the download.
+bool isWholeAnswer(const QNetworkReply *reply)
+{
+    return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200;
+}
+
+// Whether the answer's head can be taken: a whole answer that does not
+// announce more than limit bytes.
+bool acceptableHead(const QNetworkReply *reply, qint64 limit)
+{
+    if (!isWholeAnswer(reply))
+        return false;
+    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+    return !length.isValid() || length.toLongLong() <= limit;
+}
+
+// Appends what has arrived to body; false once body would pass limit.
+bool takeArrived(QNetworkReply *reply, QByteArray *body, qint64 limit)
+{
+    const qint64 available = reply->bytesAvailable();
+    if (available <= 0)
+        return true;
+    if (body->size() + available > limit)
+        return false;
+    body->append(reply->read(available));
+    return true;
 }
 
 } // namespace
@@ -96,15 +131,29 @@ void UpdateInformation::downloadInformation()
     // Each reply goes to its own handler, so a download that ends before the
     // document is never taken for it (nor the other way round).
     QNetworkReply *reply = networkManager->get(makeRequest(url));
+    reply->setReadBufferSize(kReadBufferBytes);
+    // The document is read as it arrives and refused as soon as its head or
+    // its length says it is none of ours; a refused document is a failed one.
+    informationBody.clear();
+    connect(reply, &QNetworkReply::metaDataChanged, this, [reply] {
+        if (reply->isRunning() && !acceptableHead(reply, kMaxDocumentBytes))
+            reply->abort();
+    });
+    connect(reply, &QNetworkReply::readyRead, this, [this, reply] {
+        if (reply->isRunning() && !takeArrived(reply, &informationBody, kMaxDocumentBytes))
+            reply->abort();
+    });
     connect(reply, &QNetworkReply::finished, this, [this, reply] { replyFinishedInfo(reply); });
 }
 
 void UpdateInformation::replyFinishedInfo(QNetworkReply *reply)
 {
     reply->deleteLater();
-    if (reply->error() != QNetworkReply::NoError)
+    QByteArray body;
+    body.swap(informationBody);
+    if (reply->error() != QNetworkReply::NoError || !isWholeAnswer(reply)
+        || !takeArrived(reply, &body, kMaxDocumentBytes))
         return;
-    QByteArray body = reply->readAll();
     const int nul = body.indexOf('\0');
     if (nul >= 0)
         body.truncate(nul);

@@ -36,6 +36,9 @@ public:
 
     // A download stops after this long without progress.
     static constexpr int kInactivityMs = 60000;
+    // The information document is a few kB; a reply longer than this is no
+    // document of ours and is refused as it arrives.
+    static constexpr qint64 kMaxDocumentBytes = qint64(1) << 20;
 
 signals:
     void finishedInformation(QString str);
@@ -69,5 +72,6 @@ private:
     bool timedOut;
     bool isExe;
     bool isDmg;
+    QByteArray informationBody; // the document as far as it has arrived
     UpdateSettings settings;
 };

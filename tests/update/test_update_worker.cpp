@@ -20,6 +20,8 @@ DataManager dm;
 
 namespace {
 
+const char *const kSmallDocument = "{\"Mox-Tessor_version1\": {}}";
+
 // Records the worker's signals, in order, on the test's thread.
 class EventLog : public QObject
 {
@@ -65,6 +67,8 @@ private slots:
     void unzipUnpacksNestedFolders();
 
     void documentFetchedOnceUpToNul();
+    void documentSizeAndStatus_data();
+    void documentSizeAndStatus();
     void untrustedServerGivesNoDocument();
     void failedDocumentLeavesDownloadsWorking();
     void firmwareUpdaterStartedAfterCheck_data();
@@ -331,6 +335,67 @@ void TestUpdateWorker::documentFetchedOnceUpToNul()
     QMetaObject::invokeMethod(worker, "downloadFile", Q_ARG(QString, server->base() + "/f.zip"));
     QTRY_VERIFY(log->events.contains("error")); // no image inside
     QCOMPARE(server->requests(), (QStringList{documentPath(), "/f.zip"}));
+}
+
+void TestUpdateWorker::documentSizeAndStatus_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<qint64>("length"); // announced length, -1 for none
+    QTest::addColumn<QByteArray>("headers");
+    QTest::addColumn<bool>("accepted");
+    const qint64 cap = UpdateInformation::kMaxDocumentBytes; // 1 MiB
+    const qint64 flood = qint64(256) << 20;
+    const qint64 doc = qint64(strlen(kSmallDocument));
+    QTest::newRow("the cap, length told") << 200 << cap << cap << QByteArray() << true;
+    QTest::newRow("the cap, length untold") << 200 << cap << qint64(-1) << QByteArray() << true;
+    QTest::newRow("one byte past the cap, length untold") << 200 << cap + 1 << qint64(-1) << QByteArray() << false;
+    QTest::newRow("flood, length told") << 200 << flood << flood << QByteArray() << false;
+    QTest::newRow("flood, length untold") << 200 << flood << qint64(-1) << QByteArray() << false;
+    // A small document behind another status, with more announced than
+    // sent: a client that took it would wait for the rest for ever.
+    QTest::newRow("redirect") << 302 << doc << 2 * doc << QByteArray("Location: /moved.json\r\n") << false;
+    QTest::newRow("partial") << 206 << doc << 2 * doc << QByteArray("Content-Range: bytes 0-26/27\r\n") << false;
+    QTest::newRow("server error") << 500 << doc << 2 * doc << QByteArray() << false;
+}
+
+void TestUpdateWorker::documentSizeAndStatus()
+{
+    QFETCH(int, status);
+    QFETCH(qint64, size);
+    QFETCH(qint64, length);
+    QFETCH(QByteArray, headers);
+    QFETCH(bool, accepted);
+    HttpsServer::Route &r = server->stream(documentPath(), size, kSmallDocument);
+    r.status = status;
+    r.sendLength = length >= 0;
+    r.announced = length;
+    r.headers = headers;
+    // A refused answer is never ended by the server: only the client hanging
+    // up ends it. An accepted one without a length ends with the connection.
+    r.hold = !accepted || length >= 0;
+    server->route("/moved.json", kSmallDocument);
+    PeakMemory memory;
+    QVERIFY(memory.start());
+    startWorker();
+    if (accepted) {
+        QTRY_COMPARE(log->events, QStringList{"info"});
+        QCOMPARE(log->document.size(), int(size));
+        QVERIFY(log->document.startsWith(QLatin1String(kSmallDocument) + "xxx"));
+        return;
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(server->sent(documentPath()).ended, 10000);
+    // Whatever the worker did with the reply is on its way to us by now.
+    QMetaObject::invokeMethod(worker, [] {}, Qt::BlockingQueuedConnection);
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(log->events, QStringList());
+    // Read while it arrived: the client hung up long before a flood was
+    // through (what the sockets buffer on the way aside), and memory stayed
+    // near the cap.
+    QVERIFY2(server->sent(documentPath()).bodyBytes < qint64(16) << 20,
+             qPrintable(QString::number(server->sent(documentPath()).bodyBytes)));
+    QVERIFY2(memory.growth() < qint64(16) << 20, qPrintable(QString::number(memory.growth())));
+    QCOMPARE(server->requests(), QStringList{documentPath()}); // a redirect is not followed
 }
 
 void TestUpdateWorker::untrustedServerGivesNoDocument()
