@@ -89,12 +89,16 @@ UpdateInformation::UpdateInformation(QObject *parent)
       inactivityTimer(nullptr),
       timedOut(false),
       isExe(false),
-      isDmg(false)
+      isDmg(false),
+      downloadTarget(nullptr),
+      downloadLimit(kMaxDownloadBytes),
+      refused(false)
 {
 }
 
 UpdateInformation::~UpdateInformation()
 {
+    delete downloadTarget;
     delete inactivityTimer;
     delete tempDir;
     delete networkManager;
@@ -112,6 +116,11 @@ void UpdateInformation::shutdown()
 void UpdateInformation::setSettings(const UpdateSettings &s)
 {
     settings = s;
+}
+
+void UpdateInformation::setDownloadLimit(qint64 bytes)
+{
+    downloadLimit = qMin(bytes, kMaxDownloadBytes);
 }
 
 void UpdateInformation::setExtraCaCertificates(const QList<QSslCertificate> &certificates)
@@ -170,7 +179,7 @@ void UpdateInformation::downloadFile(QString url)
     // The address comes from the downloaded document: only https, with the
     // server's certificate checked, may bring an update in.
     const QUrl address(url, QUrl::TolerantMode);
-    if (!networkManager || !isHttpsAddress(address)) {
+    if (!networkManager || !isHttpsAddress(address) || !openDownloadTarget()) {
         emit errorDownloadFile();
         return;
     }
@@ -182,9 +191,21 @@ void UpdateInformation::downloadFile(QString url)
     connect(inactivityTimer, &QTimer::timeout, this, &UpdateInformation::timeoutDownload);
     inactivityTimer->start(kInactivityMs);
 
+    refused = false;
     QNetworkReply *reply = networkManager->get(makeRequest(address));
+    reply->setReadBufferSize(kReadBufferBytes);
     downloadReply = reply;
     connect(reply, &QNetworkReply::downloadProgress, this, &UpdateInformation::replyDownloadProgress);
+    // Refused at its head when it is no whole answer or announces too much,
+    // and while it arrives once it grows past the cap.
+    connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply] {
+        if (reply->isRunning() && !acceptableHead(reply, downloadLimit))
+            refuseDownload(reply);
+    });
+    connect(reply, &QNetworkReply::readyRead, this, [this, reply] {
+        if (reply->isRunning() && !writeArrived(reply))
+            refuseDownload(reply);
+    });
     connect(reply, &QNetworkReply::finished, this, [this, reply] { replyFinishedFileDownload(reply); });
     emit startedDownloadFile();
 }
@@ -193,7 +214,8 @@ void UpdateInformation::replyDownloadProgress(qint64 received, qint64 total)
 {
     if (total == 0)
         return;
-    emit progressValueChanged(static_cast<int>(received * 100 / total));
+    // A server that does not tell the size (total -1) gets no made-up percentage.
+    emit progressValueChanged(total < 0 ? kUnknownProgress : static_cast<int>(received * 100 / total));
     if (inactivityTimer)
         inactivityTimer->start(kInactivityMs);
 }
@@ -218,44 +240,25 @@ void UpdateInformation::replyFinishedFileDownload(QNetworkReply *reply)
         delete inactivityTimer;
         inactivityTimer = nullptr;
     }
-    // The body can be large; let it go once it is on disk.
     reply->deleteLater();
 
-    if (reply->error() != QNetworkReply::NoError) {
-        if (reply->error() == QNetworkReply::OperationCanceledError && !timedOut)
-            return; // the user cancelled
-        emit errorDownloadFile();
+    const bool cancelled =
+        reply->error() == QNetworkReply::OperationCanceledError && !timedOut && !refused;
+    const bool complete = reply->error() == QNetworkReply::NoError && !refused && isWholeAnswer(reply)
+                          && downloadTarget && writeArrived(reply) && downloadTarget->pos() > 0;
+    if (!complete) {
+        // Nothing half downloaded or refused stays behind.
+        dropDownloadTarget();
+        if (!cancelled)
+            emit errorDownloadFile();
         return;
     }
-    const QByteArray body = reply->readAll();
-    if (body.isEmpty()) {
-        emit errorDownloadFile();
-        return;
-    }
-
-    // A fresh folder of our own (random name, owner only) for every download;
-    // it stays, as the installer may still need what it holds.
-    delete tempDir;
-    tempDir = new QTemporaryDir();
-    tempDir->setAutoRemove(false);
-    if (!tempDir->isValid()) {
-        emit errorDownloadFile();
-        return;
-    }
+    // Written unbuffered, so every byte is on disk already.
+    const QString name = QFileInfo(downloadTarget->fileName()).fileName();
+    delete downloadTarget;
+    downloadTarget = nullptr;
     const QString folder = tempDir->path();
     QDir::setCurrent(folder);
-    const QString name = isExe ? QStringLiteral("temp.exe") : isDmg ? QStringLiteral("temp.dmg") : QStringLiteral("temp.zip");
-    QFile file(QDir(folder).filePath(name));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-        emit errorDownloadFile();
-        return;
-    }
-    const bool written = file.write(body) == body.size();
-    file.close();
-    if (!written) {
-        emit errorDownloadFile();
-        return;
-    }
 
     delete tempDir;
     tempDir = nullptr;
@@ -263,6 +266,54 @@ void UpdateInformation::replyFinishedFileDownload(QNetworkReply *reply)
         mountImage(QDir(folder).filePath(name));
     else
         unpackDownload(folder);
+}
+
+// A fresh folder of our own (random name, owner only) for every download,
+// holding the file that takes the download as it arrives.
+bool UpdateInformation::openDownloadTarget()
+{
+    dropDownloadTarget();
+    tempDir = new QTemporaryDir();
+    tempDir->setAutoRemove(false);
+    if (tempDir->isValid()) {
+        const QString name = isExe ? QStringLiteral("temp.exe") : isDmg ? QStringLiteral("temp.dmg") : QStringLiteral("temp.zip");
+        downloadTarget = new QFile(QDir(tempDir->path()).filePath(name));
+        // Unbuffered: what arrived is on disk, not held here.
+        if (downloadTarget->open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
+            return true;
+    }
+    dropDownloadTarget();
+    return false;
+}
+
+// Writes what has arrived to the download's file; false when that fails or
+// the file would grow past the cap.
+bool UpdateInformation::writeArrived(QNetworkReply *reply)
+{
+    const qint64 available = reply->bytesAvailable();
+    if (available <= 0)
+        return true;
+    if (!downloadTarget || downloadTarget->pos() + available > downloadLimit)
+        return false;
+    const QByteArray chunk = reply->read(available);
+    return downloadTarget->write(chunk) == chunk.size();
+}
+
+void UpdateInformation::refuseDownload(QNetworkReply *reply)
+{
+    refused = true;
+    reply->abort();
+}
+
+// Removes the download's folder with whatever part of the file it holds.
+void UpdateInformation::dropDownloadTarget()
+{
+    delete downloadTarget;
+    downloadTarget = nullptr;
+    if (tempDir && tempDir->isValid())
+        tempDir->remove();
+    delete tempDir;
+    tempDir = nullptr;
 }
 
 void UpdateInformation::unpackDownload(const QString &folder)

@@ -14,6 +14,7 @@
 
 #include "updatesettings.h"
 
+class QFile;
 class QNetworkAccessManager;
 class QTemporaryDir;
 class QTimer;
@@ -39,6 +40,15 @@ public:
     // The information document is a few kB; a reply longer than this is no
     // document of ours and is refused as it arrives.
     static constexpr qint64 kMaxDocumentBytes = qint64(1) << 20;
+    // Update files are tens of MB; a download longer than this is refused as
+    // it arrives.
+    static constexpr qint64 kMaxDownloadBytes = qint64(1) << 30;
+    // The progress reported while the server does not tell the download's size.
+    static constexpr int kUnknownProgress = -1;
+
+    // Lowers the download cap below kMaxDownloadBytes (the tests' floods);
+    // set before the worker moves to the update thread.
+    void setDownloadLimit(qint64 bytes);
 
 signals:
     void finishedInformation(QString str);
@@ -64,6 +74,10 @@ private:
     void unpackDownload(const QString &folder);
     void mountImage(const QString &imagePath);
     void openUpdate(const QString &volumeRoot);
+    bool openDownloadTarget();
+    bool writeArrived(QNetworkReply *reply);
+    void refuseDownload(QNetworkReply *reply);
+    void dropDownloadTarget();
 
     QNetworkAccessManager *networkManager;
     QTemporaryDir *tempDir;
@@ -73,5 +87,8 @@ private:
     bool isExe;
     bool isDmg;
     QByteArray informationBody; // the document as far as it has arrived
+    QFile *downloadTarget;      // the download's file in tempDir, written as it arrives
+    qint64 downloadLimit;
+    bool refused;               // the download was stopped for its answer, not by the user
     UpdateSettings settings;
 };

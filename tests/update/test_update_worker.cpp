@@ -81,9 +81,12 @@ private slots:
     void progressThenCancelIsSilent();
     void downloadFailuresReported_data();
     void downloadFailuresReported();
+    void downloadSizeLimit_data();
+    void downloadSizeLimit();
 
 private:
-    void startWorker(bool trusted = true);
+    void startWorker(bool trusted = true, qint64 downloadLimit = UpdateInformation::kMaxDownloadBytes);
+    QStringList downloadFolders() const;
     QByteArray firmwareImage(const QByteArray &app, const QByteArray &sig) const;
     QByteArray packageImage(const QByteArray &pkg, const QByteArray &sig) const;
     QByteArray markerScript() const;
@@ -105,6 +108,9 @@ void TestUpdateWorker::initTestCase()
     QVERIFY(!cert.certificate.isNull());
     QVERIFY(!cert.key.isNull());
     QVERIFY(scratch.isValid());
+    // Downloads get their folders here, so a test can see what is left.
+    QVERIFY(QDir().mkpath(scratch.filePath(QStringLiteral("tmp"))));
+    qputenv("TMPDIR", QFile::encodeName(scratch.filePath(QStringLiteral("tmp"))));
     // A stand-in for the desktop's opener: it notes what it was asked to open.
     const QString bin = scratch.filePath(QStringLiteral("bin"));
     QVERIFY(QDir().mkpath(bin));
@@ -145,7 +151,12 @@ void TestUpdateWorker::cleanup()
     UpdateInformation::setExtraCaCertificates({});
 }
 
-void TestUpdateWorker::startWorker(bool trusted)
+QStringList TestUpdateWorker::downloadFolders() const
+{
+    return QDir(scratch.filePath(QStringLiteral("tmp"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+}
+
+void TestUpdateWorker::startWorker(bool trusted, qint64 downloadLimit)
 {
     UpdateInformation::setExtraCaCertificates(trusted ? QList<QSslCertificate>{cert.certificate}
                                                       : QList<QSslCertificate>{});
@@ -155,6 +166,7 @@ void TestUpdateWorker::startWorker(bool trusted)
     s.publicKey = key.publicKey();
     worker = new UpdateInformation();
     worker->setSettings(s);
+    worker->setDownloadLimit(downloadLimit);
     thread = new QThread();
     worker->moveToThread(thread);
     log = new EventLog();
@@ -533,15 +545,26 @@ void TestUpdateWorker::unsafeArchiveRefusedInChain()
 void TestUpdateWorker::progressThenCancelIsSilent()
 {
     server->route("/big.zip", QByteArray(200000, 'b'), 200, true);
+    const QStringList before = downloadFolders();
     startWorker();
     // Nothing runs yet: a cancel does nothing.
     QMetaObject::invokeMethod(worker, "cancelDownload", Qt::QueuedConnection);
     QMetaObject::invokeMethod(worker, "downloadFile", Q_ARG(QString, server->base() + "/big.zip"));
     QTRY_VERIFY2(log->events.contains("progress"), qPrintable(log->events.join(' ') + " / " + server->requests().join(' ')));
     QVERIFY(log->lastProgress > 0 && log->lastProgress < 100);
+    // What arrived is on disk already: the server holds after half the body.
+    QTRY_COMPARE(downloadFolders().size(), before.size() + 1);
+    QString folder;
+    for (const QString &f : downloadFolders())
+        if (!before.contains(f))
+            folder = scratch.filePath("tmp/" + f);
+    QTRY_COMPARE(QFileInfo(folder + "/temp.zip").size(), qint64(100000));
     QVERIFY(!log->events.contains("finished"));
     QMetaObject::invokeMethod(worker, "cancelDownload", Qt::QueuedConnection);
     QTRY_VERIFY(log->events.contains("finished"));
+    // A cancelled download leaves nothing behind.
+    QVERIFY(!QFileInfo::exists(folder));
+    QCOMPARE(downloadFolders(), before);
     // Late cancels do nothing either; the next download works.
     QMetaObject::invokeMethod(worker, "cancelDownload", Qt::QueuedConnection);
     server->route("/next.dmg", firmwareImage(markerScript(), key.sign(markerScript())));
@@ -555,25 +578,38 @@ void TestUpdateWorker::downloadFailuresReported_data()
 {
     QTest::addColumn<QString>("address");
     QTest::addColumn<bool>("reachesServer");
-    QTest::newRow("not found") << "@/none.zip" << true;
-    QTest::newRow("empty body") << "@/empty.zip" << true;
-    QTest::newRow("not an archive") << "@/junk.zip" << true;
-    QTest::newRow("exe kind") << "@/setup.exe" << true;
-    QTest::newRow("connection dropped") << "@/dropped.zip" << true;
-    QTest::newRow("plain http") << "http://127.0.0.1:1/u.zip" << false;
-    QTest::newRow("local file") << "file:///etc/passwd" << false;
-    QTest::newRow("empty address") << "" << false;
+    QTest::addColumn<bool>("fetched"); // the fetch succeeds and a later step fails
+    QTest::newRow("not found") << "@/none.zip" << true << false;
+    QTest::newRow("empty body") << "@/empty.zip" << true << false;
+    QTest::newRow("not an archive") << "@/junk.zip" << true << true;
+    QTest::newRow("exe kind") << "@/setup.exe" << true << true;
+    QTest::newRow("connection dropped") << "@/dropped.zip" << true << false;
+    // A good image behind any answer but 200 is not taken.
+    QTest::newRow("redirect") << "@/moved.dmg" << true << false;
+    QTest::newRow("partial") << "@/partial.dmg" << true << false;
+    QTest::newRow("server error") << "@/error.dmg" << true << false;
+    QTest::newRow("plain http") << "http://127.0.0.1:1/u.zip" << false << false;
+    QTest::newRow("local file") << "file:///etc/passwd" << false << false;
+    QTest::newRow("empty address") << "" << false << false;
 }
 
 void TestUpdateWorker::downloadFailuresReported()
 {
     QFETCH(QString, address);
     QFETCH(bool, reachesServer);
+    QFETCH(bool, fetched);
     address.replace("@", server->base());
     server->route("/empty.zip", QByteArray());
     server->route("/junk.zip", "not a zip at all");
     server->route("/setup.exe", makeZip({{"Mox-Tessor.dmg", firmwareImage(markerScript(), key.sign(markerScript()))}}));
     server->route("/dropped.zip", QByteArray(100000, 'd'), 200, true);
+    const QByteArray image = firmwareImage(markerScript(), key.sign(markerScript()));
+    server->route("/image.dmg", image);
+    server->route("/moved.dmg", image, 302).headers = "Location: /image.dmg\r\n";
+    server->route("/partial.dmg", image, 206).headers =
+        "Content-Range: bytes 0-" + QByteArray::number(image.size() - 1) + "/" + QByteArray::number(image.size()) + "\r\n";
+    server->route("/error.dmg", image, 500);
+    const QStringList before = downloadFolders();
     startWorker();
     QMetaObject::invokeMethod(worker, "downloadFile", Q_ARG(QString, address));
     if (address.endsWith("dropped.zip")) {
@@ -586,6 +622,62 @@ void TestUpdateWorker::downloadFailuresReported()
     else
         QCOMPARE(log->events, QStringList{"error"});
     QVERIFY(!QFileInfo::exists(marker));
+    // A failed fetch leaves nothing behind.
+    if (!fetched)
+        QCOMPARE(downloadFolders(), before);
+    QVERIFY(!server->requests().contains("/image.dmg")); // the redirect is not followed
+}
+
+void TestUpdateWorker::downloadSizeLimit_data()
+{
+    QTest::addColumn<qint64>("limit"); // 0: the image's size
+    QTest::addColumn<qint64>("size");  // 0: the image alone, else a flood of this many bytes
+    QTest::addColumn<bool>("sendLength");
+    QTest::addColumn<bool>("accepted");
+    const qint64 flood = qint64(256) << 20;
+    const qint64 full = UpdateInformation::kMaxDownloadBytes;
+    QTest::newRow("the cap, length told") << qint64(0) << qint64(0) << true << true;
+    QTest::newRow("the cap, length untold") << qint64(0) << qint64(0) << false << true;
+    QTest::newRow("one byte past the cap, length told") << qint64(-1) << qint64(0) << true << false;
+    QTest::newRow("one byte past the cap, length untold") << qint64(-1) << qint64(0) << false << false;
+    QTest::newRow("flood past a lowered cap, length untold") << (qint64(4) << 20) << flood << false << false;
+    QTest::newRow("flood past the built-in cap, length told") << full << full + 1 << true << false;
+}
+
+void TestUpdateWorker::downloadSizeLimit()
+{
+    QFETCH(qint64, limit);
+    QFETCH(qint64, size);
+    QFETCH(bool, sendLength);
+    QFETCH(bool, accepted);
+    const QByteArray image = firmwareImage(markerScript(), key.sign(markerScript()));
+    if (limit <= 0)
+        limit += image.size();
+    HttpsServer::Route &r = server->stream("/u.dmg", size > 0 ? size : image.size(), size > 0 ? QByteArray() : image);
+    r.sendLength = sendLength;
+    // A refused flood is never ended by the server: only the client hanging up ends it.
+    r.hold = size > 0;
+    const QStringList before = downloadFolders();
+    PeakMemory memory;
+    QVERIFY(memory.start());
+    startWorker(true, limit);
+    QMetaObject::invokeMethod(worker, "downloadFile", Q_ARG(QString, server->base() + "/u.dmg"));
+    if (accepted) {
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(marker), 30000);
+        QVERIFY(!log->events.contains("error"));
+        return;
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(log->events.contains("error"), 10000);
+    QCOMPARE(log->events.mid(log->events.indexOf("finished")), (QStringList{"finished", "error"}));
+    QVERIFY(!QFileInfo::exists(marker));
+    QCOMPARE(downloadFolders(), before);
+    // Refused while it arrived: the client hung up near the cap, and the
+    // download never sat in memory.
+    QTRY_VERIFY(server->sent("/u.dmg").ended);
+    if (size > 0)
+        QVERIFY2(server->sent("/u.dmg").bodyBytes < (sendLength ? 0 : limit) + (qint64(16) << 20),
+                 qPrintable(QString::number(server->sent("/u.dmg").bodyBytes)));
+    QVERIFY2(memory.growth() < qint64(16) << 20, qPrintable(QString::number(memory.growth())));
 }
 
 QTEST_MAIN(TestUpdateWorker)

@@ -182,13 +182,14 @@ public:
 
     explicit HttpsServer(const TestCertificate &cert) : m_cert(cert) { listen(QHostAddress::LocalHost, 0); }
 
-    void route(const QString &path, const QByteArray &body, int status = 200, bool stall = false)
+    Route &route(const QString &path, const QByteArray &body, int status = 200, bool stall = false)
     {
-        Route r;
+        Route &r = m_routes[path];
+        r = Route();
         r.status = status;
         r.body = body;
         r.stall = stall;
-        m_routes[path] = r;
+        return r;
     }
     // A streamed answer of size bytes; adjust the returned route's fields.
     Route &stream(const QString &path, qint64 size, const QByteArray &prefix = QByteArray())
