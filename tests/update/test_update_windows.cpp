@@ -55,6 +55,7 @@ private slots:
     void boxesSpeakTheSystemLanguage();
     void documentArrivesAndCancelIsSilent();
     void failedDownloadShowsTheErrorBox();
+    void unknownSizeShowsABusyBar();
 
 private:
     TestCertificate cert;
@@ -292,6 +293,29 @@ void TestUpdateWindows::failedDownloadShowsTheErrorBox()
     QTRY_VERIFY(!QApplication::activeModalWidget());
     QCOMPARE(order, QStringList{"error box"});
     QVERIFY(updater->querySoftUpdate());
+}
+
+void TestUpdateWindows::unknownSizeShowsABusyBar()
+{
+    server->route(documentPath(), documentFor(server->base() + "/sw/Mox-Tessor.zip").toUtf8());
+    // No length: the body would end with the connection; the server
+    // trickles half of it and holds.
+    server->route("/sw/Mox-Tessor.zip", QByteArray(400000, 'z'), 200, true).sendLength = false;
+    ModalWatcher watcher([](QWidget *w) { w->close(); });
+    updater = new UpdateSoftware();
+    QTRY_VERIFY(shownBox("2.11"));
+    shownBox("2.11")->okButton->click();
+    QTRY_VERIFY(downloadWindow());
+    auto *cancel = downloadWindow()->findChild<QPushButton *>();
+    auto *bar = downloadWindow()->findChild<QProgressBar *>();
+    QVERIFY(cancel && bar);
+    // The first report of received bytes makes the bar busy and Cancel usable.
+    QTRY_VERIFY(cancel->isEnabled());
+    QCOMPARE(bar->minimum(), 0);
+    QCOMPARE(bar->maximum(), 0);
+    cancel->click();
+    QTRY_VERIFY(!downloadWindow());
+    QCOMPARE(watcher.handled(), 0);
 }
 
 QTEST_MAIN(TestUpdateWindows)

@@ -256,8 +256,10 @@ private:
             return;
         }
         QByteArray head = "HTTP/1.1 " + QByteArray::number(r.status) + (r.status == 200 ? " OK" : " Error")
-                          + "\r\nContent-Type: application/octet-stream\r\nContent-Length: "
-                          + QByteArray::number(r.body.size()) + "\r\n" + r.headers + "Connection: close\r\n\r\n";
+                          + "\r\nContent-Type: application/octet-stream\r\n" + r.headers;
+        if (r.sendLength)
+            head += "Content-Length: " + QByteArray::number(r.body.size()) + "\r\n";
+        head += "Connection: close\r\n\r\n";
         if (r.stall) {
             // The client reports progress at most every so often, so keep
             // trickling until half the body is out, then hold.
