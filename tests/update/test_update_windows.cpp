@@ -4,11 +4,19 @@
 // its Cancel button, and the error box.
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QDesktopServices>
 #include <QLabel>
 #include <QMessageBox>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QtTest>
+
+#include <atomic>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "datamanager.h"
 #include "updatesoftware.h"
@@ -35,6 +43,83 @@ QString documentFor(const QString &softwareAddress, const QJsonObject &messages 
     return QString::fromUtf8(QJsonDocument(QJsonObject{{"Mox-Tessor_version1", v}}).toJson());
 }
 
+// A named pipe that notes whether anyone opened it for reading: a writer
+// thread waits in open() until a reader comes, then writes a little and
+// closes, so no reader is ever stuck; it serves every reader until stopped.
+class WatchedPipe
+{
+public:
+    explicit WatchedPipe(const QString &path) : m_path(QFile::encodeName(path))
+    {
+        m_made = mkfifo(m_path.constData(), 0600) == 0;
+        if (m_made)
+            m_writer = std::thread([this] {
+                while (!m_stopping) {
+                    const int fd = open(m_path.constData(), O_WRONLY);
+                    if (fd < 0)
+                        break;
+                    if (!m_stopping)
+                        m_opened = true;
+                    const char text[] = "p { color: red }";
+                    (void)!write(fd, text, sizeof text - 1);
+                    close(fd);
+                }
+                m_done = true;
+            });
+    }
+    ~WatchedPipe() { stop(); }
+    bool made() const { return m_made; }
+    // Ends the writer (by opening the pipe ourselves until it has seen us)
+    // and tells whether anyone else had opened it.
+    bool stop()
+    {
+        if (m_writer.joinable()) {
+            m_stopping = true;
+            while (!m_done) {
+                const int fd = open(m_path.constData(), O_RDONLY | O_NONBLOCK);
+                if (fd >= 0)
+                    close(fd);
+                std::this_thread::yield();
+            }
+            m_writer.join();
+        }
+        return m_opened;
+    }
+
+private:
+    QByteArray m_path;
+    bool m_made = false;
+    std::atomic<bool> m_stopping{false};
+    std::atomic<bool> m_opened{false};
+    std::atomic<bool> m_done{false};
+    std::thread m_writer;
+};
+
+// Notes every address handed to the desktop's browser.
+class UrlRecorder : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl &url) { opened << url; }
+};
+
+// Clicks the first link of a text browser where it is drawn.
+bool clickFirstLink(QTextBrowser *browser)
+{
+    for (QTextBlock b = browser->document()->begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().isAnchor()) {
+                QTextCursor c(browser->document());
+                c.setPosition(it.fragment().position() + 1);
+                const QPoint at = browser->cursorRect(c).center();
+                QTest::mouseClick(browser->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+                return true;
+            }
+    return false;
+}
+
 } // namespace
 
 class TestUpdateWindows : public QObject
@@ -56,6 +141,10 @@ private slots:
     void documentArrivesAndCancelIsSilent();
     void failedDownloadShowsTheErrorBox();
     void unknownSizeShowsABusyBar();
+    void newsLoadsNothing_data();
+    void newsLoadsNothing();
+    void newsLinkOpensOnlyHttps_data();
+    void newsLinkOpensOnlyHttps();
 
 private:
     TestCertificate cert;
@@ -316,6 +405,88 @@ void TestUpdateWindows::unknownSizeShowsABusyBar()
     cancel->click();
     QTRY_VERIFY(!downloadWindow());
     QCOMPARE(watcher.handled(), 0);
+}
+
+void TestUpdateWindows::newsLoadsNothing_data()
+{
+    // %1 is a named pipe, %2 its file address, %3 an image on the local server.
+    QTest::addColumn<QString>("html");
+    QTest::newRow("image by path") << "<img src=\"%1\">";
+    QTest::newRow("image by file address") << "<img src=\"%2\">";
+    QTest::newRow("image of a device") << "<img src=\"/dev/zero\"><img src=\"file:///dev/zero\">";
+    QTest::newRow("remote image") << "<img src=\"%3\" width=\"20\" height=\"20\">";
+    QTest::newRow("background image") << "<p style=\"background-image: url(%1)\">in front</p>";
+    QTest::newRow("table background") << "<table background=\"%1\"><tr><td>cell</td></tr></table>";
+    QTest::newRow("body background") << "<body background=\"%2\">body</body>";
+    QTest::newRow("linked style sheet") << "<link rel=\"stylesheet\" type=\"text/css\" href=\"%1\">";
+    QTest::newRow("imported style sheet") << "<style>@import url(\"%2\");</style>";
+    QTest::newRow("remote style sheet") << "<link rel=\"stylesheet\" type=\"text/css\" href=\"%3\">";
+}
+
+void TestUpdateWindows::newsLoadsNothing()
+{
+    QFETCH(QString, html);
+    QTemporaryDir dir;
+    const QString pipePath = dir.filePath("pipe");
+    WatchedPipe pipe(pipePath);
+    QVERIFY(pipe.made());
+    server->route("/remote.png", QByteArray("not really a picture"));
+    html.replace("%1", pipePath).replace("%2", QUrl::fromLocalFile(pipePath).toString());
+    html = "News " + html.replace("%3", server->base() + "/remote.png") + " end";
+    PeakMemory memory;
+    QVERIFY(memory.start());
+    updater = new UpdateSoftware();
+    updater->saveInformation(documentFor("nowhere", QJsonObject{{"English", html}}));
+    InformationBox *news = shownBox("News");
+    QVERIFY(news);
+    // Drawn once, so whatever the layout would fetch is asked for now.
+    news->grab();
+    QVERIFY(!pipe.stop());
+    QVERIFY(!server->requests().contains("/remote.png"));
+    QVERIFY2(memory.growth() < qint64(64) << 20, qPrintable(QString::number(memory.growth())));
+    news->okButton->click();
+}
+
+void TestUpdateWindows::newsLinkOpensOnlyHttps_data()
+{
+    QTest::addColumn<QString>("link"); // %1 is a local page
+    QTest::addColumn<bool>("opened");
+    QTest::newRow("https") << "https://orvane.com/news?id=1" << true;
+    QTest::newRow("http") << "http://orvane.com/news" << false;
+    QTest::newRow("local file") << "%1" << false;
+    QTest::newRow("relative path") << "secret.html" << false;
+    QTest::newRow("mail") << "mailto:someone@orvane.com" << false;
+    QTest::newRow("https without host") << "https:secret.html" << false;
+}
+
+void TestUpdateWindows::newsLinkOpensOnlyHttps()
+{
+    QFETCH(QString, link);
+    QFETCH(bool, opened);
+    // A local page whose text would show in the box if a click loaded it.
+    QTemporaryDir dir;
+    QFile page(dir.filePath("secret.html"));
+    QVERIFY(page.open(QIODevice::WriteOnly));
+    page.write("<p>SECRET-PAGE-TEXT</p>");
+    page.close();
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir.path()));
+    link.replace("%1", QUrl::fromLocalFile(page.fileName()).toString());
+    UrlRecorder recorder;
+    for (const char *scheme : {"https", "http", "file", "mailto"})
+        QDesktopServices::setUrlHandler(QLatin1String(scheme), &recorder, "open");
+    updater = new UpdateSoftware();
+    updater->saveInformation(documentFor("nowhere", QJsonObject{{"English", "Read <a href=\"" + link + "\">more</a> here"}}));
+    InformationBox *news = shownBox("Read");
+    QVERIFY(news);
+    QVERIFY(clickFirstLink(news->textMessage));
+    QCoreApplication::processEvents();
+    for (const char *scheme : {"https", "http", "file", "mailto"})
+        QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
+    QDir::setCurrent(before);
+    QCOMPARE(recorder.opened, opened ? QList<QUrl>{QUrl(link)} : QList<QUrl>());
+    QCOMPARE(news->textMessage->toPlainText().trimmed(), QStringLiteral("Read more here"));
+    news->okButton->click();
 }
 
 QTEST_MAIN(TestUpdateWindows)
