@@ -139,6 +139,7 @@ private slots:
     void boxesSpeakTheSystemLanguage_data();
     void boxesSpeakTheSystemLanguage();
     void documentArrivesAndCancelIsSilent();
+    void failedDownloadShowsTheErrorBox_data();
     void failedDownloadShowsTheErrorBox();
     void unknownSizeShowsABusyBar();
     void newsLoadsNothing_data();
@@ -366,9 +367,25 @@ void TestUpdateWindows::documentArrivesAndCancelIsSilent()
     QCOMPARE(server->requests(), (QStringList{documentPath(), "/sw/Mox-Tessor.zip"}));
 }
 
+void TestUpdateWindows::failedDownloadShowsTheErrorBox_data()
+{
+    QTest::addColumn<int>("status"); // 0: no route at all
+    QTest::addColumn<QByteArray>("headers");
+    QTest::newRow("not found") << 0 << QByteArray();
+    QTest::newRow("redirect") << 302 << QByteArray("Location: /sw/elsewhere.zip\r\n");
+    QTest::newRow("partial") << 206 << QByteArray("Content-Range: bytes 0-9/10\r\n");
+    QTest::newRow("server error") << 500 << QByteArray();
+}
+
 void TestUpdateWindows::failedDownloadShowsTheErrorBox()
 {
+    QFETCH(int, status);
+    QFETCH(QByteArray, headers);
     server->route(documentPath(), documentFor(server->base() + "/sw/missing.zip").toUtf8());
+    if (status)
+        server->route("/sw/missing.zip", "0123456789", status).headers = headers;
+    server->route("/sw/elsewhere.zip", "0123456789");
+    const QString workingFolder = QDir::currentPath();
     QStringList order;
     ModalWatcher watcher([&](QWidget *w) {
         order << (downloadWindow() ? "error box over download window" : "error box");
@@ -382,6 +399,10 @@ void TestUpdateWindows::failedDownloadShowsTheErrorBox()
     QTRY_VERIFY(!QApplication::activeModalWidget());
     QCOMPARE(order, QStringList{"error box"});
     QVERIFY(updater->querySoftUpdate());
+    QVERIFY(!server->requests().contains("/sw/elsewhere.zip"));
+    // The answer was not taken for the download: a taken one would have
+    // become the working folder before it failed to unpack.
+    QCOMPARE(QDir::currentPath(), workingFolder);
 }
 
 void TestUpdateWindows::unknownSizeShowsABusyBar()

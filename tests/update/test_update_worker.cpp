@@ -369,6 +369,8 @@ void TestUpdateWorker::documentSizeAndStatus_data()
     QTest::newRow("redirect") << 302 << doc << 2 * doc << QByteArray("Location: /moved.json\r\n") << false;
     QTest::newRow("partial") << 206 << doc << 2 * doc << QByteArray("Content-Range: bytes 0-26/27\r\n") << false;
     QTest::newRow("server error") << 500 << doc << 2 * doc << QByteArray() << false;
+    // The network layer unpacks it; what counts is the unpacked size.
+    QTest::newRow("compressed flood") << 200 << qint64(-2) << qint64(-2) << QByteArray("Content-Encoding: deflate\r\n") << false;
 }
 
 void TestUpdateWorker::documentSizeAndStatus()
@@ -378,7 +380,12 @@ void TestUpdateWorker::documentSizeAndStatus()
     QFETCH(qint64, length);
     QFETCH(QByteArray, headers);
     QFETCH(bool, accepted);
-    HttpsServer::Route &r = server->stream(documentPath(), size, kSmallDocument);
+    QByteArray prefix = kSmallDocument;
+    if (size == -2) {
+        prefix = qCompress(QByteArray(qint64(64) << 20, ' ')).mid(4);
+        size = length = prefix.size();
+    }
+    HttpsServer::Route &r = server->stream(documentPath(), size, prefix);
     r.status = status;
     r.sendLength = length >= 0;
     r.announced = length;
