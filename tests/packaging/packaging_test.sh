@@ -7,16 +7,16 @@
 # usage: packaging_test.sh CMAKE CPACK BUILD_DIR SOURCE_DIR WORKDIR VENDOR_ID PRODUCT_ID
 set -eu
 
-# --maintscripts WORKDIR VHEX PHEX: run the unpacked maintainer scripts
-# against the fake udevadm and check what they told it.
+# --maintscripts WORKDIR VHEX PHEX: run the unpacked postinst against the
+# fake udevadm and check what it told it.
 if [ "$1" = --maintscripts ]; then
     work=$2 vhex=$3 phex=$4
-    for step in "postinst configure" "postrm remove" "postrm upgrade"; do
+    for step in "postinst configure" "postinst abort-upgrade"; do
         set -- $step
         [ -x "$work/control/$1" ] || { echo "FAIL: $1 missing or not executable"; exit 1; }
         rm -f "$work/udevadm.log"
         PATH="$work/fakebin:$PATH" "$work/control/$1" "$2" || { echo "FAIL: $step failed"; exit 1; }
-        if [ "$2" = upgrade ] || [ ! -d /run/udev ]; then
+        if [ "$2" != configure ] || [ ! -d /run/udev ]; then
             [ ! -e "$work/udevadm.log" ] || { echo "FAIL: $step ran udevadm: $(cat "$work/udevadm.log")"; exit 1; }
         else
             printf '%s\n' "control --reload-rules" \
@@ -107,11 +107,13 @@ dpkg-deb -x "$deb" "$work/pkg"
 cmp "$work/pkg/usr/lib/udev/rules.d/70-mox-tessor.rules" "$rule" || fail "packaged udev rule differs"
 cmp "$work/pkg/usr/share/applications/mox-tessor-panel.desktop" "$entry" || fail "packaged desktop entry differs"
 
-# The maintainer scripts tell udev only where it runs, and never fail the
-# install or removal, even when udevadm does. Where private mount namespaces
+# The package's one maintainer script tells udev only where it runs, and
+# never fails the install, even when udevadm does. Where private mount namespaces
 # are allowed, both cases are tried with a /run of their own; elsewhere the
 # machine's own case.
 dpkg-deb -e "$deb" "$work/control"
+[ "$(ls "$work/control" | tr '\n' ' ')" = "control md5sums postinst " ] \
+    || fail "control files: $(ls "$work/control" | tr '\n' ' ')"
 mkdir "$work/fakebin"
 printf '#!/bin/sh\necho "$*" >> "%s"\nexit 1\n' "$work/udevadm.log" > "$work/fakebin/udevadm"
 chmod +x "$work/fakebin/udevadm"
