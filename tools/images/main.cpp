@@ -216,6 +216,8 @@ bool writeDesktopIcons(const QString &dir)
     return true;
 }
 
+const char *const kUsage = "usage: mox-images RESOURCE_DIR [--layout FILE] [--preview DIR] [--icons DIR]\n";
+
 QByteArray qrc(const QList<Entry> &entries)
 {
     QByteArray out;
@@ -255,12 +257,12 @@ int main(int argc, char **argv)
         else if (outDir.isEmpty() && !args[i].startsWith("--"))
             outDir = args[i];
         else {
-            std::fprintf(stderr, "usage: mox-images RESOURCE_DIR [--layout FILE] [--preview DIR] [--icons DIR]\n");
+            std::fputs(kUsage, stderr);
             return 2;
         }
     }
     if (outDir.isEmpty()) {
-        std::fprintf(stderr, "usage: mox-images RESOURCE_DIR [--layout FILE] [--preview DIR] [--icons DIR]\n");
+        std::fputs(kUsage, stderr);
         return 2;
     }
     QFile lf(layoutPath);
