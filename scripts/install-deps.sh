@@ -17,6 +17,8 @@ packages=(
   xvfb xauth x11-apps imagemagick
   # opening links and downloaded packages
   xdg-utils
+  # building and checking the Debian package (cpack -G DEB)
+  dpkg-dev file desktop-file-utils
 )
 
 if [ "$(id -u)" -ne 0 ]; then
