@@ -268,7 +268,10 @@ void TestUpdateWindows::documentArrivesAndCancelIsSilent()
     if (bar->value() <= 0)
         QVERIFY(!cancel->isEnabled());
     QTRY_VERIFY(cancel->isEnabled());
-    QVERIFY(bar->value() > 0 && bar->value() < 100);
+    // The first report may come before one percent has arrived (a slow
+    // build); the server holds the second half back, so 100 never shows.
+    QTRY_VERIFY(bar->value() > 0);
+    QVERIFY(bar->value() < 100);
     cancel->click();
     QTRY_VERIFY(!downloadWindow());
     QCOMPARE(watcher.handled(), 0); // no error box for a cancel
