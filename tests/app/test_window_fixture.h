@@ -120,6 +120,42 @@ inline bool waitForStartup(int timeoutMs = 10000)
     return reloadsReceived() >= 2;
 }
 
+// Parameter commands the unit has applied since it was plugged in.
+inline int parameterCommands()
+{
+    const unitsim::MixerState m = unit().mixer();
+    int n = m.routings;
+    for (const unitsim::Channel &c : m.inputs)
+        n += c.commands;
+    for (const unitsim::Channel &c : m.bus)
+        n += c.commands;
+    return n;
+}
+
+// Waits until every request the window has handed the device link has
+// reached the unit. The stereo-bus switch, which has no result, travels
+// behind every request already on its way; once the unit has it, their
+// results are posted, and taking them in lets the requests held back behind
+// them leave. Rounds go on until one brings nothing but the switch, and end
+// with the switch as the window shows it.
+inline bool settleUnit()
+{
+    const bool shown = dm.getComputerOutToStereoBus();
+    bool on = shown;
+    for (int round = 0; round < 100; ++round) {
+        const int before = parameterCommands();
+        on = !on;
+        dm.notifyComputerOutToStereoBus(on);
+        if (!QTest::qWaitFor([&] { return unit().mixer().sendStereoBus == int(on); }, 5000))
+            return false;
+        // The wait may return at once without handling any event.
+        QCoreApplication::processEvents();
+        if (on == shown && parameterCommands() == before)
+            return true;
+    }
+    return false;
+}
+
 // The device byte of a fader value text.
 inline int faderByte(int db) { return db; }
 const int kMinusInfinity = -127;
