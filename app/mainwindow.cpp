@@ -9,6 +9,7 @@
 
 #include "datamanager.h"
 #include "defines.h"
+#include "desktoplook.h"
 #include "ui_mainwindow.h"
 #include "updatesettings.h"
 #include "updatesoftware.h"
@@ -41,6 +42,7 @@ MainWindow::MainWindow(QWidget *parent)
       updateSoftware(nullptr)
 {
     ui->setupUi(this);
+    installDesktopLook(this);
     findStripWidgets();
     setFixedSize(sizeHint());
 
