@@ -246,13 +246,14 @@ void UpdateInformation::mountImage(const QString &imagePath)
         emit errorDownloadFile();
         return;
     }
+    // A refused image takes its folder with it; only a whole volume stays.
     QTemporaryDir mount(volumes.filePath(QStringLiteral("volume-XXXXXX")));
-    mount.setAutoRemove(false);
     QString why;
     if (!mount.isValid() || !safeUnzip(imagePath, mount.path(), &why)) {
         emit errorDownloadFile();
         return;
     }
+    mount.setAutoRemove(false);
     openUpdate(mount.path());
 }
 

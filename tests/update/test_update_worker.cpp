@@ -45,6 +45,56 @@ public slots:
     void error() { events << QStringLiteral("error"); }
 };
 
+// Header fields of a zip entry, as offsets in its local header and in its
+// central directory record.
+enum class ZipField { Crc, Size };
+
+// Sets a field of the entry called name in both headers, the way a forger
+// would, so the two still agree.
+QByteArray patchZip(QByteArray zip, const QByteArray &name, ZipField field, quint32 value)
+{
+    const int local = field == ZipField::Crc ? 14 : 22;
+    const int central = field == ZipField::Crc ? 16 : 24;
+    int patched = 0;
+    for (int i = 0; i + 46 + name.size() <= zip.size(); ++i) {
+        int at = -1;
+        if (zip.mid(i, 4) == QByteArray("PK\3\4", 4) && zip.mid(i + 30, name.size()) == name)
+            at = i + local;
+        else if (zip.mid(i, 4) == QByteArray("PK\1\2", 4) && zip.mid(i + 46, name.size()) == name)
+            at = i + central;
+        if (at < 0)
+            continue;
+        for (int b = 0; b < 4; ++b)
+            zip[at + b] = char((value >> (8 * b)) & 0xff);
+        ++patched;
+    }
+    return patched == 2 ? zip : QByteArray();
+}
+
+// Every entry below root, links not followed, with its kind and contents.
+QStringList folderState(const QString &root)
+{
+    QStringList out;
+    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QFileInfo info = it.fileInfo();
+        QString line = path.mid(root.size());
+        if (info.isSymLink())
+            line += " -> " + info.symLinkTarget();
+        else if (info.isDir())
+            line += "/";
+        else {
+            QFile f(path);
+            line += " = " + QString::fromLatin1((f.open(QIODevice::ReadOnly) ? f.readAll() : "?").toHex());
+        }
+        out << line;
+    }
+    out.sort();
+    return out;
+}
+
 } // namespace
 
 class TestUpdateWorker : public QObject
@@ -63,6 +113,8 @@ private slots:
     void unzipRefusesUnsafeEntries_data();
     void unzipRefusesUnsafeEntries();
     void unzipUnpacksNestedFolders();
+    void unzipRefusalLeavesFolderAsItWas_data();
+    void unzipRefusalLeavesFolderAsItWas();
 
     void documentFetchedOnceUpToNul();
     void untrustedServerGivesNoDocument();
@@ -74,6 +126,7 @@ private slots:
     void badSignatureOpensNothing();
     void unsafeArchiveRefusedInChain_data();
     void unsafeArchiveRefusedInChain();
+    void lyingImageLeavesNoVolume();
     void progressThenCancelIsSilent();
     void downloadFailuresReported_data();
     void downloadFailuresReported();
@@ -318,6 +371,73 @@ void TestUpdateWorker::unzipUnpacksNestedFolders()
              QFileDevice::Permissions());
 }
 
+void TestUpdateWorker::unzipRefusalLeavesFolderAsItWas_data()
+{
+    QTest::addColumn<QList<ZipEntry>>("entries");
+    QTest::addColumn<int>("field"); // -1: the archive as made; else a ZipField of "last.bin"
+    QTest::addColumn<quint32>("value");
+    QTest::addColumn<qint64>("cap");
+    const ZipEntry first{QStringLiteral("first.txt"), "written first"};
+    const ZipEntry last{QStringLiteral("last.bin"), QByteArray(5000, 'a')};
+    const QList<ZipEntry> two{first, last};
+    const int size = int(ZipField::Size);
+    QTest::newRow("entry outside, found before writing")
+        << QList<ZipEntry>{first, {QStringLiteral("../escape.txt"), "x"}} << -1 << 0u << kMaxUnpackedBytes;
+    QTest::newRow("header says less than the entry holds") << two << size << 10u << kMaxUnpackedBytes;
+    QTest::newRow("header says less, entry past the cap") << two << size << 10u << qint64(1000);
+    QTest::newRow("header says more than the entry holds") << two << size << 9000u << kMaxUnpackedBytes;
+    QTest::newRow("wrong checksum") << two << int(ZipField::Crc) << 0x12345678u << kMaxUnpackedBytes;
+    QTest::newRow("name already in the folder")
+        << QList<ZipEntry>{first, {QStringLiteral("keep.txt"), "new"}} << -1 << 0u << kMaxUnpackedBytes;
+    QTest::newRow("folder already in the folder")
+        << QList<ZipEntry>{first, {QStringLiteral("Vol/new.txt"), "new"}} << -1 << 0u << kMaxUnpackedBytes;
+    QTest::newRow("through a link already in the folder")
+        << QList<ZipEntry>{first, {QStringLiteral("lnk/escape.txt"), "x"}} << -1 << 0u << kMaxUnpackedBytes;
+}
+
+// Refusals found only while writing (an entry that is not what its header
+// says, a name taken in the folder) leave the folder exactly as it was:
+// nothing of the archive, nothing half-written, no work folder.
+void TestUpdateWorker::unzipRefusalLeavesFolderAsItWas()
+{
+    QFETCH(QList<ZipEntry>, entries);
+    QFETCH(int, field);
+    QFETCH(quint32, value);
+    QFETCH(qint64, cap);
+    QTemporaryDir dir;
+    QByteArray archive = makeZip(entries);
+    if (field >= 0)
+        archive = patchZip(archive, "last.bin", ZipField(field), value);
+    QVERIFY(!archive.isEmpty());
+    QFile zip(dir.filePath("a.zip"));
+    QVERIFY(zip.open(QIODevice::WriteOnly));
+    zip.write(archive);
+    zip.close();
+
+    const QString dest = dir.filePath("out");
+    const QString outside = dir.filePath("outside");
+    QVERIFY(QDir().mkpath(dest + "/Vol"));
+    QVERIFY(QDir().mkpath(outside));
+    QFile keep(dest + "/keep.txt");
+    QVERIFY(keep.open(QIODevice::WriteOnly));
+    keep.write("kept");
+    keep.close();
+    QFile old(dest + "/Vol/old.txt");
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("old");
+    old.close();
+    QVERIFY(QFile::link(outside, dest + "/lnk"));
+    const QStringList before = folderState(dest);
+    QCOMPARE(before.size(), 4);
+
+    QString why;
+    QVERIFY(!safeUnzip(zip.fileName(), dest, &why, cap));
+    QVERIFY(!why.isEmpty());
+    QCOMPARE(folderState(dest), before);
+    QCOMPARE(folderState(outside), QStringList());
+    QVERIFY(!QFileInfo::exists(dir.filePath("escape.txt")));
+}
+
 void TestUpdateWorker::documentFetchedOnceUpToNul()
 {
     server->route(documentPath(), QByteArray("{\"a\": 1}\0trailing bytes", 24));
@@ -463,6 +583,25 @@ void TestUpdateWorker::unsafeArchiveRefusedInChain()
     QVERIFY(!QFileInfo::exists(QDir::current().absoluteFilePath("../escape.dmg")));
     QVERIFY(!QFileInfo::exists(volumes + "/escape.txt"));
     QVERIFY(!QFileInfo::exists(scratch.filePath("escape.txt")));
+}
+
+// An image that turns out bad while it is unpacked leaves no volume behind,
+// and its updater, although signed, is not started.
+void TestUpdateWorker::lyingImageLeavesNoVolume()
+{
+    const QByteArray app = markerScript();
+    const QByteArray image = patchZip(makeZip({{"dmg/Mox-Tessor_firmware.app", app},
+                                               {"dmg/Mox-Tessor_firmware.app.sig", key.sign(app)},
+                                               {"dmg/last.bin", QByteArray(5000, 'a')}}),
+                                      "dmg/last.bin", ZipField::Size, 10);
+    QVERIFY(!image.isEmpty());
+    server->route("/u.dmg", image);
+    startWorker();
+    QMetaObject::invokeMethod(worker, "downloadFile", Q_ARG(QString, server->base() + "/u.dmg"));
+    QTRY_VERIFY(log->events.contains("error"));
+    QCOMPARE(log->events.mid(log->events.indexOf("finished")), (QStringList{"finished", "error"}));
+    QCOMPARE(folderState(volumes), QStringList());
+    QVERIFY(!QFileInfo::exists(marker));
 }
 
 void TestUpdateWorker::progressThenCancelIsSilent()
