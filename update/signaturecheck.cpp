@@ -48,13 +48,22 @@ bool verifyEd25519(const QByteArray &data, const QByteArray &signature, const QB
     return ok;
 }
 
-bool verifySignedFile(const QString &path, const QByteArray &publicKey)
+bool readSignedFile(const QString &path, const QByteArray &publicKey, QByteArray *data)
 {
-    QByteArray data;
+    QByteArray bytes;
     QByteArray signature;
-    if (!readRegularFile(path, kMaxSignedFile, &data))
+    if (!readRegularFile(path, kMaxSignedFile, &bytes))
         return false;
     if (!readRegularFile(path + QStringLiteral(".sig"), kEd25519SignatureSize, &signature))
         return false;
-    return verifyEd25519(data, signature, publicKey);
+    if (!verifyEd25519(bytes, signature, publicKey))
+        return false;
+    *data = bytes;
+    return true;
+}
+
+bool verifySignedFile(const QString &path, const QByteArray &publicKey)
+{
+    QByteArray data;
+    return readSignedFile(path, publicKey, &data);
 }

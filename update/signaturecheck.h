@@ -12,3 +12,7 @@ bool verifyEd25519(const QByteArray &data, const QByteArray &signature, const QB
 // Checks the regular file at path against path + ".sig". Symbolic links and
 // anything that is not a regular file are refused.
 bool verifySignedFile(const QString &path, const QByteArray &publicKey);
+
+// The same, handing back the bytes that were checked: whoever uses the file
+// afterwards must use these, since the file itself may change meanwhile.
+bool readSignedFile(const QString &path, const QByteArray &publicKey, QByteArray *data);

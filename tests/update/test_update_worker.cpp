@@ -6,6 +6,8 @@
 #include <QThread>
 #include <QtTest>
 
+#include <atomic>
+
 #include "datamanager.h"
 #include "safeunzip.h"
 #include "signaturecheck.h"
@@ -124,6 +126,8 @@ private slots:
     void packageHandedToOpener();
     void badSignatureOpensNothing_data();
     void badSignatureOpensNothing();
+    void swappedAfterCheckNeverRuns_data();
+    void swappedAfterCheckNeverRuns();
     void unsafeArchiveRefusedInChain_data();
     void unsafeArchiveRefusedInChain();
     void lyingImageLeavesNoVolume();
@@ -136,6 +140,7 @@ private:
     QByteArray firmwareImage(const QByteArray &app, const QByteArray &sig) const;
     QByteArray packageImage(const QByteArray &pkg, const QByteArray &sig) const;
     QByteArray markerScript() const;
+    QString openedBy(const char *what) const;
 
     TestCertificate cert;
     SigningKey key;
@@ -159,7 +164,8 @@ void TestUpdateWorker::initTestCase()
     QVERIFY(QDir().mkpath(bin));
     QFile opener(bin + QStringLiteral("/xdg-open"));
     QVERIFY(opener.open(QIODevice::WriteOnly));
-    opener.write("#!/bin/sh\nprintf '%s' \"$1\" > \"" + QFile::encodeName(scratch.filePath("opened")) + "\"\n");
+    opener.write("#!/bin/sh\nprintf '%s' \"$1\" > \"" + QFile::encodeName(scratch.filePath("opened")) + "\"\n"
+                 "cat \"$1\" > \"" + QFile::encodeName(scratch.filePath("opened-bytes")) + "\"\n");
     opener.close();
     opener.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     qputenv("PATH", QFile::encodeName(bin) + ":" + qgetenv("PATH"));
@@ -170,6 +176,8 @@ void TestUpdateWorker::init()
     marker = scratch.filePath(QStringLiteral("ran"));
     QFile::remove(marker);
     QFile::remove(scratch.filePath(QStringLiteral("opened")));
+    QFile::remove(scratch.filePath(QStringLiteral("opened-bytes")));
+    QFile::remove(scratch.filePath(QStringLiteral("swapped-ran")));
     volumes = scratch.filePath(QStringLiteral("volumes-%1").arg(QTest::currentTestFunction()))
               + QString::fromLatin1(QTest::currentDataTag());
     server = new HttpsServer(cert);
@@ -192,6 +200,7 @@ void TestUpdateWorker::cleanup()
     delete server;
     server = nullptr;
     UpdateInformation::setExtraCaCertificates({});
+    UpdateInformation::setCheckedHook(nullptr);
 }
 
 void TestUpdateWorker::startWorker(bool trusted)
@@ -216,9 +225,17 @@ void TestUpdateWorker::startWorker(bool trusted)
     QMetaObject::invokeMethod(worker, "downloadInformation", Qt::QueuedConnection);
 }
 
+// The stand-in updater notes the path it was started from.
 QByteArray TestUpdateWorker::markerScript() const
 {
-    return "#!/bin/sh\ntouch \"" + QFile::encodeName(marker) + "\"\n";
+    return "#!/bin/sh\nprintf '%s' \"$0\" > \"" + QFile::encodeName(marker) + "\"\n";
+}
+
+// What the updater or the opener wrote: "ran", "opened" or "opened-bytes".
+QString TestUpdateWorker::openedBy(const char *what) const
+{
+    QFile f(scratch.filePath(QString::fromLatin1(what)));
+    return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll()) : QString();
 }
 
 QByteArray TestUpdateWorker::firmwareImage(const QByteArray &app, const QByteArray &sig) const
@@ -520,11 +537,13 @@ void TestUpdateWorker::packageHandedToOpener()
     QMetaObject::invokeMethod(worker, "downloadFile", Q_ARG(QString, server->base() + "/sw/update.zip"));
     const QString opened = scratch.filePath("opened");
     QTRY_VERIFY2_WITH_TIMEOUT(QFileInfo::exists(opened), qPrintable(log->events.join(QLatin1Char(' '))), 30000);
-    QFile f(opened);
-    QVERIFY(f.open(QIODevice::ReadOnly));
-    const QString target = QString::fromLocal8Bit(f.readAll());
-    QVERIFY2(target.startsWith(volumes + "/volume-") && target.endsWith("/Mox-Tessor/Mox-Tessor.pkg"),
-             qPrintable(target));
+    // The opener gets the checked copy of the package, not the volume's file.
+    const QString target = openedBy("opened");
+    QVERIFY2(!target.startsWith(volumes) && target.endsWith("/Mox-Tessor.pkg"), qPrintable(target));
+    QTRY_COMPARE(openedBy("opened-bytes").toLocal8Bit(), pkg);
+    const QStringList mounted = QDir(volumes).entryList({"volume-*"}, QDir::Dirs);
+    QCOMPARE(mounted.size(), 1);
+    QVERIFY(QFileInfo::exists(volumes + "/" + mounted[0] + "/Mox-Tessor/Mox-Tessor.pkg"));
     QVERIFY(!log->events.contains("error"));
 }
 
@@ -558,6 +577,64 @@ void TestUpdateWorker::badSignatureOpensNothing()
     QCOMPARE(log->events.mid(log->events.indexOf("finished")), (QStringList{"finished", "error"}));
     QVERIFY(!QFileInfo::exists(marker));
     QVERIFY(!QFileInfo::exists(scratch.filePath("opened")));
+}
+
+void TestUpdateWorker::swappedAfterCheckNeverRuns_data()
+{
+    QTest::addColumn<bool>("firmware");
+    QTest::newRow("firmware updater") << true;
+    QTest::newRow("panel package") << false;
+}
+
+// The checked file on the volume is replaced between its check and its
+// start: what runs (or is handed to the opener) is still the checked bytes,
+// from a private folder of the panel's own.
+void TestUpdateWorker::swappedAfterCheckNeverRuns()
+{
+    QFETCH(bool, firmware);
+    const QByteArray good = firmware ? markerScript() : QByteArray("panel package");
+    const QByteArray evil = firmware ? "#!/bin/sh\ntouch \"" + QFile::encodeName(scratch.filePath("swapped-ran")) + "\"\n"
+                                     : QByteArray("swapped package");
+    server->route("/u.dmg", firmware ? firmwareImage(good, key.sign(good)) : packageImage(good, key.sign(good)));
+    static std::atomic<int> swaps;
+    static QByteArray replacement;
+    swaps = 0;
+    replacement = evil;
+    UpdateInformation::setCheckedHook([](const QString &item) {
+        QFile f(item + ".new");
+        if (f.open(QIODevice::WriteOnly) && f.write(replacement) == replacement.size()) {
+            f.close();
+            f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            if (::rename(QFile::encodeName(f.fileName()).constData(), QFile::encodeName(item).constData()) == 0)
+                ++swaps;
+        }
+    });
+    startWorker();
+    QMetaObject::invokeMethod(worker, "downloadFile", Q_ARG(QString, server->base() + "/u.dmg"));
+    const QString done = firmware ? marker : scratch.filePath("opened-bytes");
+    const QString swappedRan = scratch.filePath("swapped-ran");
+    QTRY_VERIFY2_WITH_TIMEOUT(QFileInfo::exists(done) || QFileInfo::exists(swappedRan),
+                              qPrintable(log->events.join(' ')), 30000);
+    QCOMPARE(swaps.load(), 1);
+    QVERIFY(!log->events.contains("error"));
+    QVERIFY(!QFileInfo::exists(swappedRan));
+    QString started;
+    if (firmware) {
+        QTRY_VERIFY(!openedBy("ran").isEmpty()); // the script may still be writing
+        started = openedBy("ran");
+    } else {
+        QTRY_COMPARE(openedBy("opened-bytes").toLocal8Bit(), good);
+        started = openedBy("opened");
+    }
+    // Not the volume's file: a copy in a fresh folder only the user can use.
+    QVERIFY2(!started.startsWith(volumes), qPrintable(started));
+    QVERIFY2(started.endsWith(firmware ? "/Mox-Tessor_firmware.app" : "/Mox-Tessor.pkg"), qPrintable(started));
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+                                            | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    QCOMPARE(QFileInfo(QFileInfo(started).path()).permissions() & others, QFileDevice::Permissions());
+    QFile copy(started);
+    QVERIFY(copy.open(QIODevice::ReadOnly));
+    QCOMPARE(copy.readAll(), good);
 }
 
 void TestUpdateWorker::unsafeArchiveRefusedInChain_data()
