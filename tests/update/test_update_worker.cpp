@@ -47,6 +47,35 @@ public slots:
     void error() { events << QStringLiteral("error"); }
 };
 
+// The signature check without any look at the key: what a forger may hope
+// the panel does.
+bool acceptedByPrimitive(const QByteArray &data, const QByteArray &signature, const QByteArray &publicKey)
+{
+    EVP_PKEY *key = EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr,
+                                                reinterpret_cast<const unsigned char *>(publicKey.constData()), 32);
+    EVP_MD_CTX *ctx = EVP_MD_CTX_new();
+    const bool ok = key && ctx && EVP_DigestVerifyInit(ctx, nullptr, nullptr, nullptr, key) == 1
+                    && EVP_DigestVerify(ctx, reinterpret_cast<const unsigned char *>(signature.constData()),
+                                        size_t(signature.size()),
+                                        reinterpret_cast<const unsigned char *>(data.constData()), size_t(data.size()))
+                           == 1;
+    EVP_MD_CTX_free(ctx);
+    EVP_PKEY_free(key);
+    return ok;
+}
+
+// The eight points of small order, as they are encoded.
+const char *const kSmallOrderPoints[] = {
+    "0100000000000000000000000000000000000000000000000000000000000000", // neutral
+    "ecffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff7f", // order 2
+    "0000000000000000000000000000000000000000000000000000000000000000", // order 4
+    "0000000000000000000000000000000000000000000000000000000000000080",
+    "c7176a703d4dd84fba3c0b760d10670f2a2053fa2c39ccc64ec7fd7792ac037a", // order 8
+    "c7176a703d4dd84fba3c0b760d10670f2a2053fa2c39ccc64ec7fd7792ac03fa",
+    "26e8958fc2b227b045c3f489f2ef98f0d5dfac05d3c63339b13802886d53fc05",
+    "26e8958fc2b227b045c3f489f2ef98f0d5dfac05d3c63339b13802886d53fc85",
+};
+
 // Header fields of a zip entry, as offsets in its local header and in its
 // central directory record.
 enum class ZipField { Crc, Size };
@@ -112,6 +141,8 @@ private slots:
     void informationAddress();
     void signature_data();
     void signature();
+    void publicKeys_data();
+    void publicKeys();
     void unzipRefusesUnsafeEntries_data();
     void unzipRefusesUnsafeEntries();
     void unzipUnpacksNestedFolders();
@@ -317,6 +348,65 @@ void TestUpdateWorker::signature()
     QVERIFY(QFile::copy(dir.filePath("item.sig"), dir.filePath("link.sig")));
     QVERIFY(!verifySignedFile(dir.filePath("link"), pub));
     QVERIFY(!verifySignedFile(dir.filePath("missing"), pub));
+}
+
+void TestUpdateWorker::publicKeys_data()
+{
+    QTest::addColumn<QByteArray>("encoded"); // hex; empty: the test's signing key
+    QTest::addColumn<bool>("sound");
+    QTest::addColumn<bool>("smallOrder");
+    QTest::newRow("made by a signer") << QByteArray() << true << false;
+    QTest::newRow("base point") << QByteArray("5866666666666666666666666666666666666666666666666666666666666666") << true
+                                << false;
+    for (const char *point : kSmallOrderPoints)
+        QTest::newRow(qPrintable("small order " + QByteArray(point).left(8) + ".." + QByteArray(point).right(2)))
+            << QByteArray(point) << false << true;
+    QTest::newRow("y = p, another zero")
+        << QByteArray("edffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff7f") << false << false;
+    QTest::newRow("y = p + 1, another one")
+        << QByteArray("eeffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff7f") << false << false;
+    QTest::newRow("y = 2^255 - 1")
+        << QByteArray("ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff7f") << false << false;
+    QTest::newRow("neutral with x = -0")
+        << QByteArray("0100000000000000000000000000000000000000000000000000000000000080") << false << false;
+    QTest::newRow("order 2 with x = -0")
+        << QByteArray("ecffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff") << false << false;
+    QTest::newRow("y = 2, not on the curve")
+        << QByteArray("0200000000000000000000000000000000000000000000000000000000000000") << false << false;
+    // The built-in key plus a point of order 8.
+    QTest::newRow("with a small-order part")
+        << QByteArray("5fc92db0218c7b77ca5e264bcb321a8690bc2f557828c35ec02077329f6da845") << false << false;
+}
+
+// Only a key of the curve's prime-order group counts. With a small-order
+// key a signature that checks every message can be made without any secret;
+// the panel must not take it.
+void TestUpdateWorker::publicKeys()
+{
+    QFETCH(QByteArray, encoded);
+    QFETCH(bool, sound);
+    QFETCH(bool, smallOrder);
+    const QByteArray pub = encoded.isEmpty() ? key.publicKey() : QByteArray::fromHex(encoded);
+    QCOMPARE(pub.size(), 32);
+    QCOMPARE(isSoundEd25519Key(pub), sound);
+    if (!smallOrder)
+        return;
+    // A small-order R and S = 0: for one of the eight R the check holds.
+    QByteArray forged;
+    QByteArray message;
+    for (int m = 0; m < 64 && forged.isEmpty(); ++m) {
+        for (const char *point : kSmallOrderPoints) {
+            const QByteArray candidate = QByteArray::fromHex(point) + QByteArray(32, '\0');
+            const QByteArray text = "forged update " + QByteArray::number(m);
+            if (acceptedByPrimitive(text, candidate, pub)) {
+                forged = candidate;
+                message = text;
+                break;
+            }
+        }
+    }
+    QVERIFY2(!forged.isEmpty(), "no forgery found");
+    QVERIFY(!verifyEd25519(message, forged, pub));
 }
 
 void TestUpdateWorker::unzipRefusesUnsafeEntries_data()
