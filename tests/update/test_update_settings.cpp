@@ -160,18 +160,8 @@ void TestUpdateSettings::publicKeySetting_data()
 {
     QTest::addColumn<QString>("setting");
     QTest::addColumn<bool>("refused");
-    const char *const smallOrder[] = {
-        "0100000000000000000000000000000000000000000000000000000000000000",
-        "ecffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff7f",
-        "0000000000000000000000000000000000000000000000000000000000000000",
-        "0000000000000000000000000000000000000000000000000000000000000080",
-        "c7176a703d4dd84fba3c0b760d10670f2a2053fa2c39ccc64ec7fd7792ac037a",
-        "c7176a703d4dd84fba3c0b760d10670f2a2053fa2c39ccc64ec7fd7792ac03fa",
-        "26e8958fc2b227b045c3f489f2ef98f0d5dfac05d3c63339b13802886d53fc05",
-        "26e8958fc2b227b045c3f489f2ef98f0d5dfac05d3c63339b13802886d53fc85",
-    };
-    for (const char *point : smallOrder)
-        QTest::newRow(qPrintable("small order " + QByteArray(point).left(8) + ".." + QByteArray(point).right(2)))
+    for (const char *point : kSmallOrderPoints)
+        QTest::newRow(smallOrderTag(point).constData())
             << QString::fromLatin1(QByteArray::fromHex(point).toBase64()) << true;
     QTest::newRow("y = p") << QString::fromLatin1(
         QByteArray::fromHex("edffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff7f").toBase64())

@@ -64,18 +64,6 @@ bool acceptedByPrimitive(const QByteArray &data, const QByteArray &signature, co
     return ok;
 }
 
-// The eight points of small order, as they are encoded.
-const char *const kSmallOrderPoints[] = {
-    "0100000000000000000000000000000000000000000000000000000000000000", // neutral
-    "ecffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff7f", // order 2
-    "0000000000000000000000000000000000000000000000000000000000000000", // order 4
-    "0000000000000000000000000000000000000000000000000000000000000080",
-    "c7176a703d4dd84fba3c0b760d10670f2a2053fa2c39ccc64ec7fd7792ac037a", // order 8
-    "c7176a703d4dd84fba3c0b760d10670f2a2053fa2c39ccc64ec7fd7792ac03fa",
-    "26e8958fc2b227b045c3f489f2ef98f0d5dfac05d3c63339b13802886d53fc05",
-    "26e8958fc2b227b045c3f489f2ef98f0d5dfac05d3c63339b13802886d53fc85",
-};
-
 // Header fields of a zip entry, as offsets in its local header and in its
 // central directory record.
 enum class ZipField { Crc, Size };
@@ -359,8 +347,7 @@ void TestUpdateWorker::publicKeys_data()
     QTest::newRow("base point") << QByteArray("5866666666666666666666666666666666666666666666666666666666666666") << true
                                 << false;
     for (const char *point : kSmallOrderPoints)
-        QTest::newRow(qPrintable("small order " + QByteArray(point).left(8) + ".." + QByteArray(point).right(2)))
-            << QByteArray(point) << false << true;
+        QTest::newRow(smallOrderTag(point).constData()) << QByteArray(point) << false << true;
     QTest::newRow("y = p, another zero")
         << QByteArray("edffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff7f") << false << false;
     QTest::newRow("y = p + 1, another one")
