@@ -1,7 +1,7 @@
 // Test kit of the update checker: a local HTTPS server on 127.0.0.1 with a
 // certificate made at run time, Ed25519 signing keys (and the small-order
-// points no key may be) and zip archives built
-// entry by entry (bad ones included).
+// points no key may be) and zip archives built entry by entry (bad ones
+// included).
 #pragma once
 
 #include <QByteArray>
