@@ -10,6 +10,8 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <memory>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <zip.h>
@@ -226,10 +228,13 @@ bool safeUnzip(const QString &archivePath, const QString &destDir, QString *erro
     // Everything is written into a fresh private folder inside dest and
     // moved up only when the whole archive came out right; any refusal on
     // the way removes that folder whole.
-    QTemporaryDir staging(dest.filePath(QStringLiteral(".unpack-XXXXXX")));
-    if (ok && !staging.isValid())
-        ok = fail(error, QStringLiteral("cannot create a folder to unpack into"));
-    const QDir stage(staging.path());
+    std::unique_ptr<QTemporaryDir> staging;
+    if (ok) {
+        staging = std::make_unique<QTemporaryDir>(dest.filePath(QStringLiteral(".unpack-XXXXXX")));
+        if (!staging->isValid())
+            ok = fail(error, QStringLiteral("cannot create a folder to unpack into"));
+    }
+    const QDir stage(ok ? staging->path() : QString());
     qint64 budget = maxBytes;
     for (int i = 0; ok && i < entries.size(); ++i) {
         const Entry &e = entries[i];
