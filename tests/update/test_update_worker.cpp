@@ -188,6 +188,12 @@ void TestUpdateWorker::initTestCase()
     opener.close();
     opener.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     qputenv("PATH", QFile::encodeName(bin) + ":" + qgetenv("PATH"));
+    // Downloads and the checked copies stay on disk by design; keep them
+    // in the scratch folder, which goes at the end.
+    const QString tmp = scratch.filePath(QStringLiteral("tmp"));
+    QVERIFY(QDir().mkpath(tmp));
+    qputenv("TMPDIR", QFile::encodeName(tmp));
+    QCOMPARE(QDir::tempPath(), tmp);
 }
 
 void TestUpdateWorker::init()
