@@ -47,7 +47,9 @@ MainWindow::MainWindow(QWidget *parent)
     setFixedSize(sizeHint());
 
     {
+        // The file also holds the update and help settings, kept as UTF-8.
         QSettings geometry(QSettings::NativeFormat, QSettings::UserScope, FILE_DIR, REG_NAME);
+        geometry.setIniCodec("UTF-8");
         geometry.beginGroup(kGeometryGroup);
         restoreGeometry(geometry.value(kGeometryKey).toByteArray());
         geometry.endGroup();
@@ -112,6 +114,7 @@ MainWindow::~MainWindow()
 {
     {
         QSettings geometry(QSettings::NativeFormat, QSettings::UserScope, FILE_DIR, REG_NAME);
+        geometry.setIniCodec("UTF-8");
         geometry.beginGroup(kGeometryGroup);
         geometry.setValue(kGeometryKey, saveGeometry());
         geometry.endGroup();

@@ -11,6 +11,7 @@
 #include <QtTest>
 
 #include "datamanager.h"
+#include "updatesettings.h"
 #include "updatesoftware.h"
 #include "updatetestkit.h"
 #include "updatetexts.h"
@@ -78,7 +79,7 @@ void TestUpdateWindows::init()
     dm.setDoNotUpdateInfoDialog(QString());
     server = new HttpsServer(cert);
     QVERIFY(server->isListening());
-    dm.saveSetting("Update", "Host", server->hostSetting());
+    storePortSetting("Update", "Host", server->hostSetting());
 }
 
 void TestUpdateWindows::cleanup()
