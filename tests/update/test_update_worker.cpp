@@ -185,9 +185,6 @@ void TestUpdateWorker::initTestCase()
     QVERIFY(!cert.certificate.isNull());
     QVERIFY(!cert.key.isNull());
     QVERIFY(scratch.isValid());
-    // Downloads get their folders here, so a test can see what is left.
-    QVERIFY(QDir().mkpath(scratch.filePath(QStringLiteral("tmp"))));
-    qputenv("TMPDIR", QFile::encodeName(scratch.filePath(QStringLiteral("tmp"))));
     // A stand-in for the desktop's opener: it notes what it was asked to open.
     const QString bin = scratch.filePath(QStringLiteral("bin"));
     QVERIFY(QDir().mkpath(bin));
@@ -199,7 +196,8 @@ void TestUpdateWorker::initTestCase()
     opener.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     qputenv("PATH", QFile::encodeName(bin) + ":" + qgetenv("PATH"));
     // Downloads and the checked copies stay on disk by design; keep them
-    // in the scratch folder, which goes at the end.
+    // in the scratch folder, which goes at the end (and where a test can
+    // see what a failed download left).
     const QString tmp = scratch.filePath(QStringLiteral("tmp"));
     QVERIFY(QDir().mkpath(tmp));
     qputenv("TMPDIR", QFile::encodeName(tmp));
@@ -633,7 +631,7 @@ void TestUpdateWorker::documentSizeAndStatus()
     // near the cap.
     QVERIFY2(server->sent(documentPath()).bodyBytes < qint64(16) << 20,
              qPrintable(QString::number(server->sent(documentPath()).bodyBytes)));
-    QVERIFY2(memory.growth() < qint64(16) << 20, qPrintable(QString::number(memory.growth())));
+    QVERIFY2(memory.growth() < PeakMemory::kSlack, qPrintable(QString::number(memory.growth())));
     QCOMPARE(server->requests(), QStringList{documentPath()}); // a redirect is not followed
 }
 
@@ -983,7 +981,7 @@ void TestUpdateWorker::downloadSizeLimit()
     if (size > 0)
         QVERIFY2(server->sent("/u.dmg").bodyBytes < (sendLength ? 0 : limit) + (qint64(16) << 20),
                  qPrintable(QString::number(server->sent("/u.dmg").bodyBytes)));
-    QVERIFY2(memory.growth() < qint64(16) << 20, qPrintable(QString::number(memory.growth())));
+    QVERIFY2(memory.growth() < PeakMemory::kSlack, qPrintable(QString::number(memory.growth())));
 }
 
 QTEST_MAIN(TestUpdateWorker)

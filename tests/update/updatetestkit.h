@@ -356,6 +356,21 @@ private:
 class PeakMemory
 {
 public:
+    // What reading a refused answer may add to the peak: the network
+    // layer's buffers, and under AddressSanitizer also its quarantine of
+    // freed blocks, which holds every copy the network layer made.
+#if defined(__SANITIZE_ADDRESS__)
+    static constexpr qint64 kSlack = qint64(128) << 20;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    static constexpr qint64 kSlack = qint64(128) << 20;
+#else
+    static constexpr qint64 kSlack = qint64(16) << 20;
+#endif
+#else
+    static constexpr qint64 kSlack = qint64(16) << 20;
+#endif
+
     bool start()
     {
         QFile reset(QStringLiteral("/proc/self/clear_refs"));
