@@ -14,6 +14,8 @@
 #include <atomic>
 #include <thread>
 
+#include <csignal>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -59,8 +61,11 @@ public:
                     const int fd = open(m_path.constData(), O_WRONLY);
                     if (fd < 0)
                         break;
-                    if (!m_stopping)
-                        m_opened = true;
+                    if (m_stopping) {
+                        close(fd); // our own reader from stop(), gone already
+                        break;
+                    }
+                    m_opened = true;
                     const char text[] = "p { color: red }";
                     (void)!write(fd, text, sizeof text - 1);
                     close(fd);
@@ -161,6 +166,8 @@ void TestUpdateWindows::initTestCase()
 #endif
     cert = TestCertificate::make();
     UpdateInformation::setExtraCaCertificates({cert.certificate});
+    // A reader that leaves a watched pipe early must not end the test.
+    signal(SIGPIPE, SIG_IGN);
 }
 
 void TestUpdateWindows::init()
