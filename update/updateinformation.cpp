@@ -297,7 +297,8 @@ void UpdateInformation::replyFinishedFileDownload(QNetworkReply *reply)
 }
 
 // A fresh folder of our own (random name, owner only) for every download,
-// holding the file that takes the download as it arrives.
+// holding the file that takes the download as it arrives. After a whole
+// download it stays, as the installer may still need what it holds.
 bool UpdateInformation::openDownloadTarget()
 {
     dropDownloadTarget();
