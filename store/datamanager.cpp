@@ -451,7 +451,7 @@ unsigned char DataManager::exchangePanLabelToNum(QString label)
     if (label == QLatin1String("C")) {
         k = 0;
     } else {
-        static const QRegularExpression form(QStringLiteral("^([LR])([1-9]|1[0-9]|20)$"));
+        static const QRegularExpression form(QStringLiteral("\\A([LR])([1-9]|1[0-9]|20)\\z"));
         const QRegularExpressionMatch m = form.match(label);
         if (!m.hasMatch())
             return 255;
