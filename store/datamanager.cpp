@@ -594,10 +594,13 @@ bool DataManager::getComputerOutToStereoBus()
 
 namespace {
 
+// A position outside the knob's scale (a hand-edited file) reads as the
+// knob's default, as a missing one does: the channel records hold a byte,
+// where 256 would wrap to 0 and a low gain of 255 would switch low cut on.
 unsigned short knobPosition(DataManager &store, const QString &key, const KnobKeys &knob)
 {
     const unsigned short value = store.loadSetting(key, knob.position);
-    return value == kAbsent ? knob.defaultPosition : value;
+    return value > kMaxKnob ? knob.defaultPosition : value;
 }
 
 void storeKnob(DataManager &, const QString &key, const KnobKeys &knob, int position,

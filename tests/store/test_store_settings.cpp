@@ -387,6 +387,8 @@ private slots:
     void replacedWithSameTimeAndSize_data();
     void replacedWithSameTimeAndSize();
     void deletedFileReadsDefaults();
+    void knobOutOfScale_data();
+    void knobOutOfScale();
     void restoredCopyIsSeen_data();
     void restoredCopyIsSeen();
     void failedWriteKeepsFile_data();
@@ -527,7 +529,8 @@ void TestStoreSettings::valuesReadBack()
 }
 
 // What a corrupt or hand-edited file reads as: integers are taken as their
-// low 16 bits, texts that are no number as 0, and only 157 is the marker.
+// low 16 bits, texts that are no number as 0, and only 157 is the marker; a
+// knob position outside the knob's scale reads as the knob's default.
 void TestStoreSettings::wrongForms_data()
 {
     QTest::addColumn<QByteArray>("stored");
@@ -537,10 +540,11 @@ void TestStoreSettings::wrongForms_data()
     QTest::newRow("no number") << QByteArray("abc") << 0 << 0 << 0;
     QTest::newRow("decimal fraction") << QByteArray("2.5") << 0 << 0 << 0;
     QTest::newRow("empty") << QByteArray("") << 0 << 0 << 0;
-    QTest::newRow("negative") << QByteArray("-1") << 65535 << 65535 << 65535;
-    QTest::newRow("oversized") << QByteArray("70000") << 4464 << 4464 << 4464;
+    QTest::newRow("negative") << QByteArray("-1") << 0 << 65535 << 65535;
+    QTest::newRow("oversized") << QByteArray("70000") << 0 << 4464 << 4464;
     QTest::newRow("157 above 16 bits") << QByteArray("65693") << 0 << 157 << 157;
-    QTest::newRow("above the knob, kept") << QByteArray("200") << 200 << 200 << 200;
+    QTest::newRow("above the knob") << QByteArray("200") << 0 << 200 << 200;
+    QTest::newRow("top of the knob") << QByteArray("127") << 127 << 127 << 127;
 }
 
 void TestStoreSettings::wrongForms()
@@ -701,6 +705,37 @@ void TestStoreSettings::deletedFileReadsDefaults()
     store->notifyTrackSolo("Track2", true);
     QCOMPARE(sectionLines(fileText(settingsFile), "Track1"), QList<QByteArray>());
     QCOMPARE(sectionLines(fileText(settingsFile), "Track2"), QList<QByteArray>{"Solo=true"});
+}
+
+// Knob positions outside 0..127 read as the knob's default: the channel
+// records hold them in a byte, where 256 and more would wrap (511 to 255,
+// the low-cut marker of the low gain; 267 to 11).
+void TestStoreSettings::knobOutOfScale_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<int>("expected"); // -1: the knob's default
+    const QList<Getter> all = getters();
+    for (int i = 0; i < all.size(); ++i) {
+        const QByteArray key = all[i].key ? QByteArray(all[i].key) : QByteArray();
+        if (!key.endsWith("Pos") || key == "Fader_pos" || key == "Pan_pos")
+            continue;
+        for (const char *stored : {"0", "127", "128", "255", "256", "267", "511", "-1", "70000"}) {
+            const int value = QByteArray(stored).toInt();
+            QTest::addRow("%s %s", all[i].name, stored)
+                << i << QByteArray(stored) << (value >= 0 && value <= 127 ? value : -1);
+        }
+    }
+}
+
+void TestStoreSettings::knobOutOfScale()
+{
+    QFETCH(int, row);
+    QFETCH(QByteArray, stored);
+    QFETCH(int, expected);
+    const Getter g = getters().at(row);
+    QVERIFY(writeFile(settingsFile, '[' + QByteArray(g.group) + "]\n" + g.key + '=' + stored + '\n'));
+    QCOMPARE(g.get(*store), expected < 0 ? g.absent : QVariant(expected));
 }
 
 // A copy restored over the settings file with the same size and the same or
