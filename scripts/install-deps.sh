@@ -17,6 +17,8 @@ packages=(
   xvfb xauth x11-apps imagemagick
   # opening links and downloaded packages
   xdg-utils
+  # the benchmarks' count of system calls
+  strace
 )
 
 if [ "$(id -u)" -ne 0 ]; then

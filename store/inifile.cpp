@@ -701,6 +701,31 @@ void IniDocument::setValue(const QString &key, const QVariant &value)
     entries.insert(key, Entry{value, QByteArray()});
 }
 
+namespace {
+
+QByteArray entryLine(const QString &key, const QVariant &value)
+{
+    const int slash = key.indexOf(QLatin1Char('/'));
+    QByteArray line;
+    iniEscapedKey(slash == -1 ? key : key.mid(slash + 1), line);
+    line += '=';
+    iniEscapedValue(value, line);
+    line += '\n';
+    return line;
+}
+
+} // namespace
+
+bool IniDocument::holds(const QString &key, const QVariant &value) const
+{
+    const auto it = entries.constFind(key);
+    if (it == entries.cend())
+        return false;
+    if (it->line.isEmpty())
+        it->line = entryLine(key, it->value);
+    return it->line == entryLine(key, value);
+}
+
 QByteArray IniDocument::serialize() const
 {
     // Sections by the first part of the key, in the order of their names.
@@ -721,12 +746,8 @@ QByteArray IniDocument::serialize() const
             sections.append(Section{name, {}});
         }
         sections[*found].keys.append(it);
-        if (it->line.isEmpty()) {
-            iniEscapedKey(slash == -1 ? key : key.mid(slash + 1), it->line);
-            it->line += '=';
-            iniEscapedValue(it->value, it->line);
-            it->line += '\n';
-        }
+        if (it->line.isEmpty())
+            it->line = entryLine(key, it->value);
         size += it->line.size();
     }
     std::sort(sections.begin(), sections.end(),

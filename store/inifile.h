@@ -23,6 +23,8 @@ public:
     // key is a full key, "group/key" ("key" alone for the General section).
     bool value(const QString &key, QVariant *value) const;
     void setValue(const QString &key, const QVariant &value);
+    // Whether the text holds key with just the text that value would give.
+    bool holds(const QString &key, const QVariant &value) const;
     int size() const { return entries.size(); }
 
     // "group" + "/" + "key" with the slashes QSettings drops removed.

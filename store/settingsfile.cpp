@@ -234,6 +234,13 @@ bool SettingsFile::setValues(const QVector<QPair<QString, QVariant>> &values)
                      encodedPath.constData());
         return false;
     }
+    // A change the file already holds, word for word (the reload sends every
+    // stored value again), is on disk as it stands.
+    bool unchanged = true;
+    for (const auto &kv : values)
+        unchanged = unchanged && document.holds(kv.first, kv.second);
+    if (unchanged)
+        return true;
     for (const auto &kv : values)
         document.setValue(kv.first, kv.second);
     const QByteArray text = document.serialize();
