@@ -395,6 +395,7 @@ private slots:
     void failedWriteKeepsFile();
     void oversizedFileMovedAside_data();
     void oversizedFileMovedAside();
+    void unchangedValueNotRewritten();
     void writtenAsQSettingsWrites_data();
     void writtenAsQSettingsWrites();
     void readAsQSettingsReads_data();
@@ -903,6 +904,27 @@ void TestStoreSettings::oversizedFileMovedAside()
     QCOMPARE(int(store->getTrackFaderPosition("Track1")), 180);
     QVERIFY(QFileInfo(settingsFile).size() < 100);
     QVERIFY(QFile::remove(folder.filePath(aside.first())));
+}
+
+// A change the file already holds is on disk as it stands: the file is not
+// replaced for it; any other change replaces it.
+void TestStoreSettings::unchangedValueNotRewritten()
+{
+    const auto inode = [this] {
+        struct stat st;
+        return ::stat(QFile::encodeName(settingsFile).constData(), &st) == 0 ? st.st_ino : ino_t(0);
+    };
+    store->notifyTrackFader("Track1", 200, "-20");
+    store->notifyTrackMute("Track2", true);
+    const ino_t first = inode();
+    QVERIFY(first != 0);
+    store->notifyTrackFader("Track1", 200, "-20");
+    store->notifyTrackMute("Track2", true);
+    store->saveSetting("Track2", "Mute", "true"); // the same text
+    QCOMPARE(inode(), first);
+    store->notifyTrackFader("Track1", 200, "-21");
+    QVERIFY(inode() != first);
+    QCOMPARE(store->getTrackFaderValue("Track1"), QStringLiteral("-21"));
 }
 
 namespace {
