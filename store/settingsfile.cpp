@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -261,6 +262,30 @@ bool SettingsFile::setValues(const QVector<QPair<QString, QVariant>> &values)
     return true;
 }
 
+// QSettings, wherever it still reads the file (another tool, a test), keeps
+// its parse while the size and the modification time to the millisecond
+// stay: two versions written within one millisecond must not share both. So
+// each version gets a later millisecond than the one it replaces and than
+// the last one written here.
+bool SettingsFile::keepTimesApart(int fd)
+{
+    struct stat st;
+    if (::fstat(fd, &st) != 0)
+        return false;
+    qint64 floorMs = lastWrittenMs;
+    if (identity.exists)
+        floorMs = std::max(floorMs, nanoseconds(identity.mtime) / 1000000);
+    qint64 ms = nanoseconds(st.st_mtim) / 1000000;
+    if (ms <= floorMs) {
+        ms = floorMs + 1;
+        const struct timespec times[2] = {{0, UTIME_OMIT}, {time_t(ms / 1000), long(ms % 1000) * 1000000}};
+        if (::futimens(fd, times) != 0)
+            return false;
+    }
+    lastWrittenMs = ms;
+    return true;
+}
+
 bool SettingsFile::replaceFile(const QByteArray &text, Identity *written)
 {
     // Through a symbolic link the file it points to is replaced, so the link
@@ -297,6 +322,10 @@ bool SettingsFile::replaceFile(const QByteArray &text, Identity *written)
     if (ok) {
         step = "write to";
         ok = writeAll(fd, text);
+    }
+    if (ok) {
+        step = "set the time of a temporary file in";
+        ok = keepTimesApart(fd);
     }
     if (ok) {
         step = "flush to disk in";

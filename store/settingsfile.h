@@ -56,6 +56,7 @@ private:
     void load();
     void forget();
     bool replaceFile(const QByteArray &text, Identity *written);
+    bool keepTimesApart(int fd);
     void moveAside(const Identity &found);
     static Identity identityOf(const struct stat &st);
     static bool settledAt(const Identity &id, const struct timespec &now);
@@ -72,4 +73,5 @@ private:
     // of the identity as it was.
     bool settled = false;
     QByteArray lastFailure; // the last write failure reported
+    qint64 lastWrittenMs = 0; // modification time of the last version written
 };

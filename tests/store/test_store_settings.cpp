@@ -396,6 +396,7 @@ private slots:
     void oversizedFileMovedAside_data();
     void oversizedFileMovedAside();
     void unchangedValueNotRewritten();
+    void qsettingsSeesEveryWrite();
     void writtenAsQSettingsWrites_data();
     void writtenAsQSettingsWrites();
     void readAsQSettingsReads_data();
@@ -925,6 +926,19 @@ void TestStoreSettings::unchangedValueNotRewritten()
     store->notifyTrackFader("Track1", 200, "-21");
     QVERIFY(inode() != first);
     QCOMPARE(store->getTrackFaderValue("Track1"), QStringLiteral("-21"));
+}
+
+// QSettings keeps a parse while a file's size and modification time (to the
+// millisecond) stay; whoever reads the file through it sees each of two
+// same-size versions written within one millisecond.
+void TestStoreSettings::qsettingsSeesEveryWrite()
+{
+    for (int step = 0; step < 300; ++step) {
+        const int position = 100 + step % 2;
+        store->notifyCompThreshold("Track1", position, QString::number(position));
+        QSettings reader(settingsFile, QSettings::IniFormat);
+        QCOMPARE(reader.value("Track1/CompThresholdPos").toInt(), position);
+    }
 }
 
 namespace {
