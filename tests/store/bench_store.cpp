@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 #include <algorithm>
@@ -96,6 +97,9 @@ void BenchStore::getTrackFaderPosition()
 {
     QFETCH(int, keys);
     fill(keys);
+    // Past the first 0.1 s after a change, in which the store compares the
+    // file's bytes besides its identity: a read is then one stat.
+    QThread::msleep(200);
     unsigned short position = 0;
     QBENCHMARK {
         position = store->getTrackFaderPosition("Track5");
