@@ -809,20 +809,63 @@ void TestStoreSettings::restoredCopyIsSeen()
     }
 }
 
+namespace {
+
+// Operations that store a position with its text: the older or the newer
+// change, both keys read back as "position|text", and what the newer reads.
+struct TwoKeys {
+    const char *name;
+    std::function<void(DataManager &, bool newer)> write;
+    std::function<QString(DataManager &)> read;
+    const char *newer;
+};
+
+QList<TwoKeys> twoKeyOperations()
+{
+    using D = DataManager;
+    return {
+        {"notifyTrackFader",
+         [](D &d, bool newer) { d.notifyTrackFader("Track1", newer ? 180 : 200, newer ? "-10" : "-20"); },
+         [](D &d) { return QString::number(d.getTrackFaderPosition("Track1")) + '|' + d.getTrackFaderValue("Track1"); },
+         "180|-10"},
+        {"notifyTrackPan",
+         [](D &d, bool newer) { d.notifyTrackPan("Track2", newer ? 89 : 69, newer ? "R10" : "L10"); },
+         [](D &d) {
+             return QString::number(d.getTrackPanPosition("Track2", kTrackEven)) + '|' + d.getTrackPanValue("Track2");
+         },
+         "89|R10"},
+        {"notifyEqHighGain", [](D &d, bool newer) { d.notifyEqHighGain("Track3", newer ? 90 : 70, newer ? 6 : 2); },
+         [](D &d) {
+             return QString::number(d.getEqHighGainPosition("Track3")) + '|'
+                    + d.loadSettingString("Track3", "EqHighGainValue");
+         },
+         "90|6"},
+    };
+}
+
+} // namespace
+
 // A write that cannot be carried out says so on standard error and leaves
 // the file as it was, with neither of the two keys of the change.
 void TestStoreSettings::failedWriteKeepsFile_data()
 {
+    QTest::addColumn<int>("operation");
     QTest::addColumn<bool>("fullDisk"); // else a folder that takes no new file
-    QTest::newRow("read-only folder") << false;
-    QTest::newRow("full disk") << true;
+    const QList<TwoKeys> all = twoKeyOperations();
+    for (int i = 0; i < all.size(); ++i) {
+        QTest::addRow("%s, read-only folder", all[i].name) << i << false;
+        QTest::addRow("%s, full disk", all[i].name) << i << true;
+    }
 }
 
 void TestStoreSettings::failedWriteKeepsFile()
 {
+    QFETCH(int, operation);
     QFETCH(bool, fullDisk);
-    store->notifyTrackFader("Track1", 200, "-20");
+    const TwoKeys op = twoKeyOperations().at(operation);
+    op.write(*store, false);
     store->notifyChannelName("Track4", "Bass");
+    const QString older = op.read(*store);
     const QByteArray before = fileText(settingsFile);
     const QString folder = QFileInfo(settingsFile).path();
     const QStringList entries = QDir(folder).entryList(QDir::Files | QDir::Hidden);
@@ -839,10 +882,9 @@ void TestStoreSettings::failedWriteKeepsFile()
                 QSKIP("no way to make a folder read-only here");
         }
         StderrCapture capture;
-        store->notifyTrackFader("Track1", 180, "-10");
+        op.write(*store, true);
         said = capture.text();
-        QCOMPARE(int(store->getTrackFaderPosition("Track1")), 200);
-        QCOMPARE(store->getTrackFaderValue("Track1"), QStringLiteral("-20"));
+        QCOMPARE(op.read(*store), older);
     }
     QVERIFY2(said.contains("settings: could not") && said.contains(QFile::encodeName(settingsFile)),
              said.constData());
@@ -851,10 +893,10 @@ void TestStoreSettings::failedWriteKeepsFile()
     QCOMPARE(store->getChannelName("Track4"), QStringLiteral("Bass"));
 
     // Once the folder takes files again, the same change is stored whole.
-    store->notifyTrackFader("Track1", 180, "-10");
-    QCOMPARE(int(store->getTrackFaderPosition("Track1")), 180);
-    QCOMPARE(store->getTrackFaderValue("Track1"), QStringLiteral("-10"));
-    QVERIFY(sectionLines(fileText(settingsFile), "Track1").contains("Fader_value=-10"));
+    op.write(*store, true);
+    QCOMPARE(op.read(*store), QString::fromLatin1(op.newer));
+    op.write(*store, false);
+    QCOMPARE(op.read(*store), older);
 }
 
 // A settings file far larger than the panel ever writes is moved aside
