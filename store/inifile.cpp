@@ -694,13 +694,6 @@ bool IniDocument::value(const QString &key, QVariant *value) const
     return true;
 }
 
-void IniDocument::setValue(const QString &key, const QVariant &value)
-{
-    if (key.isEmpty())
-        return;
-    entries.insert(key, Entry{value, QByteArray()});
-}
-
 namespace {
 
 QByteArray entryLine(const QString &key, const QVariant &value)
@@ -715,6 +708,22 @@ QByteArray entryLine(const QString &key, const QVariant &value)
 }
 
 } // namespace
+
+void IniDocument::setValue(const QString &key, const QVariant &value)
+{
+    if (key.isEmpty())
+        return;
+    // Kept as a parse of the text written gives it back (a boolean as the
+    // text "true", a one-item list as its item), so a value reads the same
+    // before and after the file is parsed again. An escaped key holds no
+    // '=', so the first one ends it.
+    const QByteArray line = entryLine(key, value);
+    const int equals = line.indexOf('=');
+    QString text;
+    QStringList list;
+    const bool isList = iniUnescapedStringList(line, equals + 1, line.size() - 1, text, list);
+    entries.insert(key, Entry{isList ? stringListToVariant(list) : stringToVariant(text), line});
+}
 
 bool IniDocument::holds(const QString &key, const QVariant &value) const
 {

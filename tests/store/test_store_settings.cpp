@@ -1055,6 +1055,18 @@ void TestStoreSettings::writtenAsQSettingsWrites()
         QCOMPARE(qt.status(), QSettings::NoError);
         QCOMPARE(fileText(settingsFile), fileText(reference));
     }
+    // What the store answers right after its writes is what the file, read
+    // afresh, holds.
+    const QString copy = dir.filePath(QStringLiteral("reread%1.ini").arg(serial));
+    QVERIFY(writeFile(copy, fileText(settingsFile)));
+    QSettings fresh(copy, QSettings::IniFormat);
+    fresh.setIniCodec("UTF-8");
+    for (const Change &c : variedChanges()) {
+        const QString full = c.group.isEmpty() ? c.key : c.group + '/' + c.key;
+        QCOMPARE(store->loadSettingString(c.group, c.key), fresh.value(full).toString());
+        QCOMPARE(store->loadSetting(c.group, c.key), static_cast<unsigned short>(fresh.value(full).toInt()));
+        QCOMPARE(store->loadSettingBool(c.group, c.key), fresh.value(full).toBool());
+    }
 }
 
 // Every key of a file reads as QSettings reads it: hand-edited forms and a
