@@ -6,8 +6,8 @@ bash scripts/install-deps.sh
 bash scripts/build.sh
 ctest --test-dir build --output-on-failure -j "$(nproc)"
 
-# The message codec also runs under AddressSanitizer and UBSan: it parses
-# what the unit sends and must never step outside its buffer.
-cmake -S . -B build-asan -G Ninja -DMOX_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
-cmake --build build-asan --target test_moxmsg
-ctest --test-dir build-asan --output-on-failure -R '^test_moxmsg$'
+# Every test again under AddressSanitizer, UBSan and LeakSanitizer.
+bash scripts/test-sanitized.sh
+
+# A short run of each fuzz target.
+bash scripts/fuzz.sh 60
