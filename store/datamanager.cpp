@@ -103,10 +103,11 @@ SettingsFile &settingsFile(const QString &application)
     static std::map<QString, std::unique_ptr<SettingsFile>> files;
     std::unique_ptr<SettingsFile> &file = files[application];
     if (!file) {
-        QString path = QSettings(QSettings::IniFormat, QSettings::UserScope, FILE_DIR).fileName();
-        path.chop(int(std::strlen(".ini")));
-        file = std::make_unique<SettingsFile>(path + QLatin1Char('/') + application
-                                              + QStringLiteral(".ini"));
+        file = std::make_unique<SettingsFile>([application] {
+            QString path = QSettings(QSettings::IniFormat, QSettings::UserScope, FILE_DIR).fileName();
+            path.chop(int(std::strlen(".ini")));
+            return path + QLatin1Char('/') + application + QStringLiteral(".ini");
+        });
     }
     return *file;
 }

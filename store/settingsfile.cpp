@@ -83,7 +83,17 @@ bool SettingsFile::Identity::operator==(const Identity &o) const
            && sameTime(ctime, o.ctime) && mode == o.mode;
 }
 
-SettingsFile::SettingsFile(const QString &path) : filePath(path), encodedPath(QFile::encodeName(path)) {}
+SettingsFile::SettingsFile(std::function<QString()> locate) : locate(std::move(locate))
+{
+    setPath(this->locate());
+}
+
+void SettingsFile::setPath(const QString &path)
+{
+    filePath = path;
+    encodedPath = QFile::encodeName(path);
+    known = false;
+}
 
 SettingsFile::Identity SettingsFile::identityOf(const struct stat &st)
 {
@@ -119,8 +129,16 @@ void SettingsFile::refresh()
     ::clock_gettime(CLOCK_REALTIME, &now);
     struct stat st;
     Identity current;
-    if (::stat(encodedPath.constData(), &st) == 0)
+    if (::stat(encodedPath.constData(), &st) == 0) {
         current = identityOf(st);
+    } else {
+        const QString path = locate();
+        if (path != filePath) {
+            setPath(path);
+            if (::stat(encodedPath.constData(), &st) == 0)
+                current = identityOf(st);
+        }
+    }
     if (known && current == identity) {
         if (settled)
             return;

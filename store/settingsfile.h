@@ -13,6 +13,7 @@
 #include <QVariant>
 #include <QVector>
 
+#include <functional>
 #include <sys/types.h>
 #include <time.h>
 
@@ -21,7 +22,10 @@
 class SettingsFile
 {
 public:
-    explicit SettingsFile(const QString &path);
+    // locate gives the file's path; it is asked again whenever the file is
+    // missing, so a settings folder that moves (QSettings::setPath) is
+    // followed once the file in the old one is gone.
+    explicit SettingsFile(std::function<QString()> locate);
     SettingsFile(const SettingsFile &) = delete;
     SettingsFile &operator=(const SettingsFile &) = delete;
 
@@ -61,6 +65,9 @@ private:
     static Identity identityOf(const struct stat &st);
     static bool settledAt(const Identity &id, const struct timespec &now);
 
+    void setPath(const QString &path);
+
+    std::function<QString()> locate;
     QString filePath;
     QByteArray encodedPath;
     IniDocument document;

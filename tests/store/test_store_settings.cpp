@@ -396,6 +396,7 @@ private slots:
     void oversizedFileMovedAside_data();
     void oversizedFileMovedAside();
     void unchangedValueNotRewritten();
+    void movedFolderIsFollowed();
     void qsettingsSeesEveryWrite();
     void writtenAsQSettingsWrites_data();
     void writtenAsQSettingsWrites();
@@ -968,6 +969,27 @@ void TestStoreSettings::unchangedValueNotRewritten()
     store->notifyTrackFader("Track1", 200, "-21");
     QVERIFY(inode() != first);
     QCOMPARE(store->getTrackFaderValue("Track1"), QStringLiteral("-21"));
+}
+
+// A settings folder moved with QSettings::setPath is where the store reads
+// and writes once the file in the old folder is gone.
+void TestStoreSettings::movedFolderIsFollowed()
+{
+    store->notifyChannelName("Track1", "Old");
+    QTemporaryDir other;
+    QVERIFY(other.isValid());
+    const QString moved = other.filePath("ORVANE/Mox-Tessor_Setting.ini");
+    QVERIFY(writeFile(moved, "[Track1]\nName=New\n"));
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, other.path());
+    QVERIFY(QFile::remove(settingsFile));
+    const QString name = store->getChannelName("Track1");
+    store->notifyTrackMute("Track2", true);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.path());
+    QCOMPARE(name, QStringLiteral("New"));
+    QVERIFY(sectionLines(fileText(moved), "Track2").contains("Mute=true"));
+    QVERIFY(!QFile::exists(settingsFile));
+    QVERIFY(QFile::remove(moved));
+    QCOMPARE(store->getChannelName("Track1"), QString()); // back in the first folder, with no file
 }
 
 // QSettings keeps a parse while a file's size and modification time (to the
