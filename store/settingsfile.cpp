@@ -92,6 +92,7 @@ void SettingsFile::setPath(const QString &path)
 {
     filePath = path;
     encodedPath = QFile::encodeName(path);
+    encodedFolder = QFile::encodeName(QFileInfo(path).absolutePath());
     known = false;
 }
 
@@ -131,7 +132,7 @@ void SettingsFile::refresh()
     Identity current;
     if (::stat(encodedPath.constData(), &st) == 0) {
         current = identityOf(st);
-    } else {
+    } else if (struct stat folder; ::stat(encodedFolder.constData(), &folder) != 0) {
         const QString path = locate();
         if (path != filePath) {
             setPath(path);

@@ -22,9 +22,9 @@
 class SettingsFile
 {
 public:
-    // locate gives the file's path; it is asked again whenever the file is
-    // missing, so a settings folder that moves (QSettings::setPath) is
-    // followed once the file in the old one is gone.
+    // locate gives the file's path; it is asked again whenever the file and
+    // its folder are missing, so a settings folder that moves
+    // (QSettings::setPath) is followed once the old one is gone.
     explicit SettingsFile(std::function<QString()> locate);
     SettingsFile(const SettingsFile &) = delete;
     SettingsFile &operator=(const SettingsFile &) = delete;
@@ -70,6 +70,7 @@ private:
     std::function<QString()> locate;
     QString filePath;
     QByteArray encodedPath;
+    QByteArray encodedFolder;
     IniDocument document;
     QByteArray bytes;  // the text the parse was made from
     Identity identity; // the file's identity when it was read or written

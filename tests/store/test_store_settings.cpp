@@ -972,7 +972,7 @@ void TestStoreSettings::unchangedValueNotRewritten()
 }
 
 // A settings folder moved with QSettings::setPath is where the store reads
-// and writes once the file in the old folder is gone.
+// and writes once the old folder is gone.
 void TestStoreSettings::movedFolderIsFollowed()
 {
     store->notifyChannelName("Track1", "Old");
@@ -981,15 +981,16 @@ void TestStoreSettings::movedFolderIsFollowed()
     const QString moved = other.filePath("ORVANE/Mox-Tessor_Setting.ini");
     QVERIFY(writeFile(moved, "[Track1]\nName=New\n"));
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, other.path());
-    QVERIFY(QFile::remove(settingsFile));
+    QVERIFY(QDir(QFileInfo(settingsFile).path()).removeRecursively());
     const QString name = store->getChannelName("Track1");
     store->notifyTrackMute("Track2", true);
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.path());
     QCOMPARE(name, QStringLiteral("New"));
     QVERIFY(sectionLines(fileText(moved), "Track2").contains("Mute=true"));
     QVERIFY(!QFile::exists(settingsFile));
-    QVERIFY(QFile::remove(moved));
+    QVERIFY(QDir(QFileInfo(moved).path()).removeRecursively());
     QCOMPARE(store->getChannelName("Track1"), QString()); // back in the first folder, with no file
+    QVERIFY(QDir().mkpath(QFileInfo(settingsFile).path()));
 }
 
 // QSettings keeps a parse while a file's size and modification time (to the
