@@ -172,10 +172,12 @@ void SettingsFile::load()
             // Missing, or not ours to read: the defaults, as an empty file.
             struct stat st;
             identity = ::stat(encodedPath.constData(), &st) == 0 ? identityOf(st) : Identity();
+            unreadable = identity.exists;
             settled = settledAt(identity, now);
             forget();
             return;
         }
+        unreadable = false;
         struct stat before, after;
         QByteArray text;
         const bool ok = ::fstat(fd, &before) == 0 && readAll(fd, kMaxSize, &text)
@@ -184,6 +186,7 @@ void SettingsFile::load()
         if (!ok) {
             identity = Identity();
             settled = false;
+            unreadable = true;
             forget();
             return;
         }
@@ -200,10 +203,12 @@ void SettingsFile::load()
         document.parse(bytes);
         return;
     }
-    // Still changing: take nothing from it now, and look again next time.
+    // Still changing: take nothing from it now (nor write over it), and look
+    // again next time.
     identity = Identity();
     settled = false;
     known = false;
+    unreadable = true;
     forget();
 }
 
@@ -247,6 +252,12 @@ bool SettingsFile::value(const QString &key, QVariant *value)
 bool SettingsFile::setValues(const QVector<QPair<QString, QVariant>> &values)
 {
     refresh();
+    if (unreadable) {
+        // Written from the defaults, it would lose whatever it holds.
+        std::fprintf(stderr, "settings: %s cannot be read, so it is not replaced\n",
+                     encodedPath.constData());
+        return false;
+    }
     if (identity.exists && identity.size > kMaxSize) {
         // An oversized file that could not be moved aside is not replaced:
         // nothing of it is lost.

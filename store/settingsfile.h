@@ -80,6 +80,7 @@ private:
     // is compared, since a change within the same clock tick can leave all
     // of the identity as it was.
     bool settled = false;
+    bool unreadable = false; // there, but not ours to read
     QByteArray lastFailure; // the last write failure reported
     qint64 lastWrittenMs = 0; // modification time of the last version written
 };
