@@ -23,21 +23,17 @@ for settings in full empty; do
   done
 done
 
-# The panel against the simulated unit, on a full settings file. Qt loads
-# each form picture with its file time in local time, and glibc looks at
-# /etc/localtime for every such conversion while TZ is unset: the second
-# figure shows what is left without those.
+# The panel against the simulated unit, on a full settings file, as a
+# user starts it (TZ unset; the panel fixes the zone itself at start).
 if command -v strace >/dev/null; then
-  for tz in "" ":/etc/localtime"; do
-    home="$cfg/panel${tz:+-tz}"
-    XDG_CONFIG_HOME="$home" HOME="$home" ./build/tests/store/bench_window write 2>/dev/null
-    env ${tz:+TZ=$tz} XDG_CONFIG_HOME="$home" HOME="$home" ./build/tests/unitsim/unitsim-run \
-        --firmware-version 258 --build 48 --product-name Mox-Tessor -- \
-        strace -f -c -e trace=%%stat -o "$home/strace.txt" \
-        timeout -s INT 3 ./build/app/mox-tessor-panel >/dev/null 2>&1 || true
-    calls=$(awk '$NF == "total" { print $4 }' "$home/strace.txt")
-    echo "stat-family calls of the panel in its first 3 s${tz:+ with TZ=$tz}: ${calls:-?}"
-  done
+  home="$cfg/panel"
+  XDG_CONFIG_HOME="$home" HOME="$home" ./build/tests/store/bench_window write 2>/dev/null
+  env -u TZ XDG_CONFIG_HOME="$home" HOME="$home" ./build/tests/unitsim/unitsim-run \
+      --firmware-version 258 --build 48 --product-name Mox-Tessor -- \
+      strace -f -c -e trace=%%stat -o "$home/strace.txt" \
+      timeout -s INT 3 ./build/app/mox-tessor-panel >/dev/null 2>&1 || true
+  calls=$(awk '$NF == "total" { print $4 }' "$home/strace.txt")
+  echo "stat-family calls of the panel in its first 3 s: ${calls:-?}"
 else
   echo "strace is missing: no count of stat-family calls"
 fi
