@@ -3,10 +3,9 @@
 // the power-save answer, the checksum and the upload exchange. Whatever the
 // unit sends, nothing is written past what the caller handed in and the
 // counts reported stay within what was asked.
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
+#include "fuzzsupport.h"
 #include "moxctl.h"
 #include "replytransport.h"
 
@@ -14,15 +13,6 @@ namespace {
 
 const uint8_t kGuard = 0xE7;
 const int kGuardBytes = 16;
-
-// A broken promise stops the run with the line that found it.
-#define check(ok) \
-    do { \
-        if (!(ok)) { \
-            fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #ok); \
-            abort(); \
-        } \
-    } while (0)
 
 bool guardIntact(const uint8_t *from)
 {
@@ -64,15 +54,6 @@ void readMeters(moxctl_t *mox, uint8_t count)
 }
 
 } // namespace
-
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
-{
-    // The control layer reports every refusal on standard output; a fuzz
-    // run would spend its time printing them.
-    if (!freopen("/dev/null", "w", stdout))
-        return 1;
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -3,24 +3,14 @@
 // read or write may leave the message's buffer, and what is read back must
 // lie inside the part of the buffer the reader was given.
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
+#include "fuzzsupport.h"
 #include "moxmsg.h"
 
 namespace {
 
 const uint8_t kMessageSize = 64;
-
-// A broken promise stops the run with the line that found it.
-#define check(ok) \
-    do { \
-        if (!(ok)) { \
-            fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #ok); \
-            abort(); \
-        } \
-    } while (0)
 
 // Reads a message of the input's bytes; the buffer is exactly as long as
 // the message so a read past its end is a sanitizer report.
@@ -95,14 +85,6 @@ void build(const uint8_t *data, size_t size)
 }
 
 } // namespace
-
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
-{
-    // The codec reports every refused item on standard output.
-    if (!freopen("/dev/null", "w", stdout))
-        return 1;
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
