@@ -498,7 +498,7 @@ void onVanished(UMockdevIoctlBase *, UMockdevIoctlClient *client, gpointer data)
 
 void finishUnplug(Unit::Private *p)
 {
-    QString sys;
+    QString sys, node;
     {
         std::lock_guard<std::mutex> lock(p->m);
         if (p->deferredUnplug) { // done here and now instead
@@ -509,6 +509,7 @@ void finishUnplug(Unit::Private *p)
         if (sys.isEmpty())
             return;
         p->sysPath.clear();
+        node = p->devPath;
         p->clients = 0;
         if (p->fifoFd >= 0) {
             // Let every holder of the node wake up and find it gone.
@@ -522,6 +523,8 @@ void finishUnplug(Unit::Private *p)
     UMockdevTestbed *tb = p->bed->d->tb;
     umockdev_testbed_uevent(tb, sys.toUtf8().constData(), "remove");
     umockdev_testbed_remove_device(tb, sys.toUtf8().constData());
+    // The node is the unit's own FIFO, not umockdev's: it goes here.
+    unlink((p->bed->rootDir() + node).toLocal8Bit().constData());
 }
 
 } // namespace
@@ -585,9 +588,10 @@ void Unit::plug()
     const QString node = QStringLiteral("/dev/bus/usb/001/%1").arg(devnum, 3, 10, QLatin1Char('0'));
     const QString vid = QStringLiteral("%1").arg(Testbed::vendorId(), 4, 16, QLatin1Char('0'));
     const QString pid = QStringLiteral("%1").arg(Testbed::productId(), 4, 16, QLatin1Char('0'));
+    // No "N:" line: umockdev would write its own plain node over the FIFO
+    // made below. The node is ours, made before the device is announced.
     QString rec;
     rec += QStringLiteral("P: %1\n").arg(sys.mid(4));
-    rec += QStringLiteral("N: %1\n").arg(node.mid(5));
     rec += QStringLiteral("E: DEVNAME=%1\n").arg(node);
     rec += QStringLiteral("E: DEVTYPE=usb_device\n");
     rec += QStringLiteral("E: DRIVER=usb\n");
@@ -618,15 +622,11 @@ void Unit::plug()
         d->clients = 0;
     }
 
+    // Everything that answers on the node is in place before the device is
+    // added, since adding it announces it ("add" uevent): a product that
+    // opens the node at once must never get one nobody answers on.
     GError *err = nullptr;
     UMockdevTestbed *tb = bp->tb;
-    if (!umockdev_testbed_add_from_string(tb, rec.toUtf8().constData(), &err)) {
-        fprintf(stderr, "unitsim: cannot add unit %d: %s\n", d->index, err ? err->message : "?");
-        g_clear_error(&err);
-        std::lock_guard<std::mutex> lock(d->m);
-        d->sysPath.clear();
-        return;
-    }
     if (reused)
         umockdev_testbed_detach_ioctl(tb, node.toUtf8().constData(), nullptr);
     if (!umockdev_testbed_attach_ioctl(tb, node.toUtf8().constData(), d->handler, &err)) {
@@ -638,12 +638,15 @@ void Unit::plug()
         std::lock_guard<std::mutex> lock(bp->m);
         bp->attached.insert(node);
     }
-    // umockdev's node is a plain file, always ready for poll; a FIFO in its
-    // place lets poll report POLLOUT only while a URB is reapable, so the
+    // umockdev's node would be a plain file, always ready for poll; a FIFO
+    // lets poll report POLLOUT only while a URB is reapable, so the
     // product's event handling idles as it does on real hardware.
     const QByteArray fifo = (bed()->rootDir() + node).toLocal8Bit();
     int fd = -1;
-    if (unlink(fifo.constData()) == 0 && mkfifo(fifo.constData(), 0666) == 0)
+    const QByteArray dir = fifo.left(fifo.lastIndexOf('/'));
+    g_mkdir_with_parents(dir.constData(), 0755);
+    unlink(fifo.constData());
+    if (mkfifo(fifo.constData(), 0666) == 0)
         fd = open(fifo.constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         fprintf(stderr, "unitsim: no FIFO for %s: %s\n", fifo.constData(), strerror(errno));
@@ -655,7 +658,18 @@ void Unit::plug()
         d->updateFifo();
         d->plugged = true;
     }
-    umockdev_testbed_uevent(tb, sys.toUtf8().constData(), "add");
+    if (!umockdev_testbed_add_from_string(tb, rec.toUtf8().constData(), &err)) {
+        fprintf(stderr, "unitsim: cannot add unit %d: %s\n", d->index, err ? err->message : "?");
+        g_clear_error(&err);
+        std::lock_guard<std::mutex> lock(d->m);
+        d->plugged = false;
+        d->sysPath.clear();
+        if (d->fifoFd >= 0) {
+            close(d->fifoFd);
+            d->fifoFd = -1;
+        }
+        unlink(fifo.constData());
+    }
 }
 
 void Unit::unplug()
