@@ -76,6 +76,7 @@ private slots:
     void meterAndGainReductionReads();
     void debugTextCrossesThreads();
     void presenceThroughUnplugFailedMeterDeselectAndReplug();
+    void deadHandleAfterReplugIsOpenedAgainAndReloaded();
     void cleanupTestCase();
 };
 
@@ -617,6 +618,44 @@ void TestDeviceProxy::presenceThroughUnplugFailedMeterDeselectAndReplug()
     proxy->initializeParameter();
     proxy->set_fader(IN, 1, 0x33);
     QTRY_COMPARE(unit->mixer().input(1).fader, 0x33);
+    QTRY_VERIFY(proxy->get_meter(m, MOXCTL_METER_COUNT, &num));
+    QCOMPARE(int(num), MOXCTL_METER_COUNT);
+}
+
+// A re-plug whose node the panel opened before the unit answered on it:
+// every transfer fails, so the reload after the re-plug reaches nothing. The
+// USB layer opens the unit again and presence drops once, so the window's
+// reload path runs a second time and the state arrives.
+void TestDeviceProxy::deadHandleAfterReplugIsOpenedAgainAndReloaded()
+{
+    moxctl_meter_info_t m[MOXCTL_METER_COUNT];
+    uchar num = 0;
+    // As the window's 100 ms tick does.
+    auto tick = [&] {
+        if (!proxy->get_meter(m, MOXCTL_METER_COUNT, &num))
+            proxy->deselect();
+        return proxy->is_selected();
+    };
+    QVERIFY(settle(*proxy));
+    unit->unplug();
+    QTRY_VERIFY_WITH_TIMEOUT(!tick(), 10000);
+
+    unit->deadOpens(1);
+    unit->plug();
+    QTRY_VERIFY_WITH_TIMEOUT(tick(), 10000);
+    proxy->initializeParameter(); // the reload after the re-plug
+    proxy->set_fader(IN, 2, 0x21);
+    QVERIFY(settle(*proxy));
+    QCOMPARE(unit->mixer().input(2).fader, unitsim::kUnset); // lost on the dead handle
+
+    QElapsedTimer t;
+    t.start();
+    QTRY_VERIFY_WITH_TIMEOUT(!tick(), 10000);
+    QVERIFY2(t.elapsed() < 5000, qPrintable(QString::number(t.elapsed())));
+    QTRY_VERIFY_WITH_TIMEOUT(tick(), 10000);
+    proxy->initializeParameter(); // the second reload
+    proxy->set_fader(IN, 2, 0x21);
+    QTRY_COMPARE(unit->mixer().input(2).fader, 0x21);
     QTRY_VERIFY(proxy->get_meter(m, MOXCTL_METER_COUNT, &num));
     QCOMPARE(int(num), MOXCTL_METER_COUNT);
 }

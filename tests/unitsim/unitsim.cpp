@@ -128,6 +128,11 @@ struct Unit::Private {
     int stallN = 0, stallMs = 0;
     int shortN = 0, shortBytes = 0;
     int unplugAfterN = 0;
+    int deadOpensN = 0;    // not reset by a plug-in
+    int refuseOpensMs = 0; // likewise
+    std::set<UMockdevIoctlClient *> deadClients;
+    QString heldNode; // the FIFO, moved aside while opens are refused
+    guint refuseTimer = 0;
 
     std::vector<LogEntry> log;
     int transfers = 0;
@@ -287,6 +292,21 @@ gboolean onStallDone(gpointer data)
 
 void finishUnplug(Unit::Private *p);
 
+// The end of a refused-open spell: the node is back where it belongs.
+gboolean onOpensAllowed(gpointer data)
+{
+    auto *p = static_cast<Unit::Private *>(data);
+    std::lock_guard<std::mutex> lock(p->m);
+    p->refuseTimer = 0;
+    if (!p->heldNode.isEmpty()) {
+        const QByteArray node = (p->bed->rootDir() + p->devPath).toLocal8Bit();
+        rmdir(node.constData());
+        rename(p->heldNode.toLocal8Bit().constData(), node.constData());
+        p->heldNode.clear();
+    }
+    return G_SOURCE_REMOVE;
+}
+
 gboolean onDeferredUnplug(gpointer data)
 {
     auto *p = static_cast<Unit::Private *>(data);
@@ -417,6 +437,14 @@ gboolean onIoctl(UMockdevIoctlBase *, UMockdevIoctlClient *client, gpointer data
     const gulong request = umockdev_ioctl_client_get_request(client);
     UMockdevIoctlData *arg = umockdev_ioctl_client_get_arg(client);
 
+    {
+        std::lock_guard<std::mutex> lock(p->m);
+        if (p->deadClients.count(client)) {
+            umockdev_ioctl_client_complete(client, -1, ENOTTY);
+            return TRUE;
+        }
+    }
+
     switch (request) {
     case USBDEVFS_SUBMITURB:
         handleSubmit(p, client, arg);
@@ -473,8 +501,13 @@ void onConnected(UMockdevIoctlBase *, UMockdevIoctlClient *client, gpointer data
     std::lock_guard<std::mutex> lock(p->m);
     const QString node = QString::fromUtf8(umockdev_ioctl_client_get_devnode(client));
     p->clientNode[client] = node;
-    if (node == p->devPath)
+    if (node == p->devPath) {
         p->clients++;
+        if (p->deadOpensN > 0) {
+            p->deadOpensN--;
+            p->deadClients.insert(client);
+        }
+    }
 }
 
 void onVanished(UMockdevIoctlBase *, UMockdevIoctlClient *client, gpointer data)
@@ -487,6 +520,7 @@ void onVanished(UMockdevIoctlBase *, UMockdevIoctlClient *client, gpointer data)
             p->clients--;
         p->clientNode.erase(it);
     }
+    p->deadClients.erase(client);
     auto q = p->queues.find(client);
     if (q != p->queues.end()) {
         for (Urb *u : q->second)
@@ -510,6 +544,15 @@ void finishUnplug(Unit::Private *p)
             return;
         p->sysPath.clear();
         node = p->devPath;
+        if (p->refuseTimer) {
+            g_source_remove(p->refuseTimer);
+            p->refuseTimer = 0;
+        }
+        if (!p->heldNode.isEmpty()) {
+            rmdir((p->bed->rootDir() + node).toLocal8Bit().constData());
+            unlink(p->heldNode.toLocal8Bit().constData());
+            p->heldNode.clear();
+        }
         p->clients = 0;
         if (p->fifoFd >= 0) {
             // Let every holder of the node wake up and find it gone.
@@ -657,6 +700,19 @@ void Unit::plug()
         d->fifoFd = fd;
         d->updateFifo();
         d->plugged = true;
+        if (d->refuseOpensMs > 0 && fd >= 0) {
+            // A folder in the node's place: it is there, but opening it
+            // fails (EISDIR, an I/O error to libusb; a missing node would
+            // count as the unit gone). The FIFO is moved aside, not
+            // removed, and comes back as it is.
+            d->heldNode = QString::fromLocal8Bit(fifo) + QStringLiteral(".held");
+            if (rename(fifo.constData(), d->heldNode.toLocal8Bit().constData()) == 0 &&
+                mkdir(fifo.constData(), 0755) == 0)
+                d->refuseTimer = g_timeout_add(guint(d->refuseOpensMs), onOpensAllowed, d.get());
+            else
+                d->heldNode.clear();
+            d->refuseOpensMs = 0;
+        }
     }
     if (!umockdev_testbed_add_from_string(tb, rec.toUtf8().constData(), &err)) {
         fprintf(stderr, "unitsim: cannot add unit %d: %s\n", d->index, err ? err->message : "?");
@@ -831,6 +887,18 @@ void Unit::unplugAfter(int n)
 {
     std::lock_guard<std::mutex> lock(d->m);
     d->unplugAfterN = n;
+}
+
+void Unit::deadOpens(int n)
+{
+    std::lock_guard<std::mutex> lock(d->m);
+    d->deadOpensN = std::max(0, n);
+}
+
+void Unit::refuseOpens(int ms)
+{
+    std::lock_guard<std::mutex> lock(d->m);
+    d->refuseOpensMs = std::max(0, ms);
 }
 
 void Unit::setUploadPolicy(const UploadPolicy &policy)
