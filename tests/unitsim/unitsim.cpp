@@ -36,6 +36,7 @@ Testbed *g_instance = nullptr;
 constexpr uint8_t kRequestOut = 0x1D;
 constexpr uint8_t kRequestIn = 0x1E;
 constexpr size_t kLogCap = 200000;
+constexpr char kDeadClient[] = "unitsim-dead-client";
 
 // Device, configuration and one vendor interface without endpoints: all the
 // product needs, since it speaks on the default pipe only.
@@ -130,7 +131,6 @@ struct Unit::Private {
     int unplugAfterN = 0;
     int deadOpensN = 0;    // not reset by a plug-in
     int refuseOpensMs = 0; // likewise
-    std::set<UMockdevIoctlClient *> deadClients;
     QString heldNode; // the FIFO, moved aside while opens are refused
     guint refuseTimer = 0;
 
@@ -437,12 +437,11 @@ gboolean onIoctl(UMockdevIoctlBase *, UMockdevIoctlClient *client, gpointer data
     const gulong request = umockdev_ioctl_client_get_request(client);
     UMockdevIoctlData *arg = umockdev_ioctl_client_get_arg(client);
 
-    {
-        std::lock_guard<std::mutex> lock(p->m);
-        if (p->deadClients.count(client)) {
-            umockdev_ioctl_client_complete(client, -1, ENOTTY);
-            return TRUE;
-        }
+    // Marked on the client object itself: a freed client's address can
+    // come round again for a healthy one.
+    if (g_object_get_data(G_OBJECT(client), kDeadClient)) {
+        umockdev_ioctl_client_complete(client, -1, ENOTTY);
+        return TRUE;
     }
 
     switch (request) {
@@ -505,7 +504,7 @@ void onConnected(UMockdevIoctlBase *, UMockdevIoctlClient *client, gpointer data
         p->clients++;
         if (p->deadOpensN > 0) {
             p->deadOpensN--;
-            p->deadClients.insert(client);
+            g_object_set_data(G_OBJECT(client), kDeadClient, GINT_TO_POINTER(1));
         }
     }
 }
@@ -520,7 +519,6 @@ void onVanished(UMockdevIoctlBase *, UMockdevIoctlClient *client, gpointer data)
             p->clients--;
         p->clientNode.erase(it);
     }
-    p->deadClients.erase(client);
     auto q = p->queues.find(client);
     if (q != p->queues.end()) {
         for (Urb *u : q->second)
