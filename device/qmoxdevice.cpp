@@ -507,7 +507,12 @@ bool QMoxDevice::get_grmeter(moxmsg_data_ch_t ch_type, uchar ch_no, unsigned sho
 bool QMoxDevice::is_selected()
 {
     emit sig_is_selected();
-    return presence_answer;
+    // An absence the worker answered is reported to one poll even when a
+    // later answer has already overtaken it (answers come in a burst when
+    // the worker was busy): the caller's reload after a loss hangs on it.
+    const bool present = presence_answer && !absence_unread;
+    absence_unread = false;
+    return present;
 }
 
 bool QMoxDevice::deselect()
@@ -560,6 +565,8 @@ void QMoxDevice::recv_deselect(bool ret)
 void QMoxDevice::recv_is_selected(bool ret)
 {
     presence_answer = ret;
+    if (!ret)
+        absence_unread = true;
 }
 
 void QMoxDevice::recv_get_product_name(bool ret, QString name)

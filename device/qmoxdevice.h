@@ -199,6 +199,7 @@ private:
     bool name_result = false;
     bool deselect_answer = false;
     bool presence_answer = false;
+    bool absence_unread = false; // a false presence answer no poll has returned yet
 
     SetCache<AssignEntry, kLineOuts> assign_cache{};
     SetCache<EqEntry, kInputs * kBands> eq_cache{};

@@ -77,6 +77,7 @@ private slots:
     void debugTextCrossesThreads();
     void presenceThroughUnplugFailedMeterDeselectAndReplug();
     void deadHandleAfterReplugIsOpenedAgainAndReloaded();
+    void absenceAnsweredInABurstIsStillReported();
     void cleanupTestCase();
 };
 
@@ -658,6 +659,35 @@ void TestDeviceProxy::deadHandleAfterReplugIsOpenedAgainAndReloaded()
     QTRY_COMPARE(unit->mixer().input(2).fader, 0x21);
     QTRY_VERIFY(proxy->get_meter(m, MOXCTL_METER_COUNT, &num));
     QCOMPARE(int(num), MOXCTL_METER_COUNT);
+}
+
+// While the worker is busy, presence polls queue up and their answers come
+// back together. The one absence among them (a re-opened unit reads absent
+// once) still reaches a poll, or the window would never reload.
+void TestDeviceProxy::absenceAnsweredInABurstIsStillReported()
+{
+    moxctl_meter_info_t m[MOXCTL_METER_COUNT];
+    uchar num = 0;
+    QVERIFY(settle(*proxy));
+    unit->unplug();
+    QTRY_VERIFY_WITH_TIMEOUT((proxy->get_meter(m, MOXCTL_METER_COUNT, &num) || (proxy->deselect(), false),
+                              !proxy->is_selected()), 10000);
+    unit->deadOpens(1);
+    unit->plug();
+    // Metering alone, no presence poll, until the fresh handle answers: the
+    // re-open has happened and no poll has been told yet.
+    QTRY_VERIFY_WITH_TIMEOUT((proxy->get_meter(m, MOXCTL_METER_COUNT, &num), unit->transfers() > 0),
+                             10000);
+    QVERIFY(settle(*proxy));
+
+    unit->stallNext(1, 300);
+    proxy->set_pan(IN, 9, 0x11); // keeps the worker in a transfer for 300 ms
+    proxy->is_selected();       // answered absent (the re-opened unit)...
+    proxy->is_selected();       // ...and present, right after it
+    QVERIFY(settle(*proxy));
+    QCOMPARE(proxy->is_selected(), false);
+    QVERIFY(settle(*proxy));
+    QCOMPARE(proxy->is_selected(), true);
 }
 
 void TestDeviceProxy::cleanupTestCase()
