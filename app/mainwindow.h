@@ -178,12 +178,14 @@ private:
 
     // Channel names and scenes.
     void channelNameEntered(int ch);
+    bool followSceneLinks();
+
+private slots:
     void saveSceneMemory(unsigned char num);
     void loadSceneMemory(unsigned char num);
     void setSceneMemoryTitle(QString scene);
     void loadSceneName();
 
-private slots:
     void setOutputMenuFont();
     void doUpdate();
     void on_actionProduct_Information_triggered();

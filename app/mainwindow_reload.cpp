@@ -289,9 +289,34 @@ void MainWindow::loadSceneMemory(unsigned char num)
     }
     replaceWithCopy(scene, iniPath(settingFile[0]));
     initWindowView();
-    loadEqCompParam(ChannelControl::selectedCh);
+    if (!followSceneLinks())
+        loadEqCompParam(ChannelControl::selectedCh);
     ui->label_Compressor->repaint();
     ui->label_Equalizer->repaint();
+}
+
+// A scene may part the selected linked strip's pair or join the selected
+// channel's pair. The selection then moves as unlinking and linking move it,
+// to the odd channel or to the linked strip, which loads the editor. Left
+// on a strip that is not shown, the editor would store its knobs under keys
+// that the next reload sends to other inputs than the drag did.
+bool MainWindow::followSceneLinks()
+{
+    const QString &sel = ChannelControl::selectedCh;
+    for (int k = 0; k < 8; ++k) {
+        const int n = 2 * k + 1;
+        if (sel == pairKey(k) && !pairLinked(k)) {
+            monoStrip(n).select->setChecked(true);
+            selectMono(n);
+            return true;
+        }
+        if ((sel == monoKey(n) || sel == monoKey(n + 1)) && pairLinked(k)) {
+            pair[k].select->setChecked(true);
+            selectPair(k);
+            return true;
+        }
+    }
+    return false;
 }
 
 void MainWindow::setSceneMemoryTitle(QString scene)

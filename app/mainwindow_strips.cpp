@@ -521,6 +521,14 @@ void MainWindow::unlinkPair(int k)
     dm.notifyTrackLink(key, false);
     controller.setLinkedCh(kLinkChParam(k), false);
 
+    // Both channels get the pair's low cut below; their records must hold
+    // it before their EQ goes out. The even record still has the flag from
+    // before the link and would send (or drop) the low-cut marker that the
+    // file and the button no longer show.
+    const bool lowCut = dm.getEqLowCutFilter(key);
+    for (int ch : {n, n + 1})
+        ChannelControl::sEqParam[ch - 1].lowCut = lowCut;
+
     for (int ch : {n, n + 1}) {
         monoStrip(ch).eq->setChecked(p.eq->isChecked());
         dm.notifyTrackEq(monoKey(ch), p.eq->isChecked());
@@ -564,7 +572,7 @@ void MainWindow::unlinkPair(int k)
 
     for (int ch : {n, n + 1}) {
         copyKnobPositions(key, monoKey(ch));
-        dm.notifyEqLowCutFilter(monoKey(ch), dm.getEqLowCutFilter(key));
+        dm.notifyEqLowCutFilter(monoKey(ch), lowCut);
     }
 
     if (p.select->isChecked()) {
@@ -632,7 +640,9 @@ void MainWindow::loadEqCompParam(QString key)
     } else {
         ui->pB_LowCutFilter->setChecked(false);
         // Else the graph would keep the low-cut curve of a strip shown before.
-        eqDial.setLowCutFilterStatus(false);
+        // Only the graph's flag: the dial's low-cut operation also stores the
+        // flag for a selected pair, and loading stores nothing.
+        DrawEq::bLowCutFilter = false;
     }
 }
 

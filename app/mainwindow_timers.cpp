@@ -1,6 +1,7 @@
 #include "mainwindow.h"
 
 #include <QMessageBox>
+#include <QPointer>
 
 #include "datamanager.h"
 #include "defines.h"
@@ -17,6 +18,27 @@ const int kMeterRecords = 35;
 const int kGrRecord = 34;
 const int kMasterLeftRecord = 32;
 const int kPeakHoldTicks = 10;
+
+// The disconnect warning on screen, if any.
+QPointer<QMessageBox> disconnectWarning;
+
+// Shows the disconnect warning without waiting for its answer. It is opened
+// from the 100 ms tick's own slot, and a timer is not delivered again while
+// its slot runs: a box run there with exec() would stop the presence polls,
+// so a unit plugged back in would get nothing until OK. The box stays modal.
+// A loss while an earlier warning is still unanswered adds no second box.
+void showDisconnectWarning(QWidget *parent)
+{
+    if (disconnectWarning)
+        return;
+    auto *box = new QMessageBox(QMessageBox::Warning, MainWindow::tr("USB Disconnected"),
+                                MainWindow::tr("- Mox-Tessor -\n Please insert USB cable"),
+                                QMessageBox::Ok, parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::ApplicationModal);
+    disconnectWarning = box;
+    box->show();
+}
 
 } // namespace
 
@@ -107,8 +129,7 @@ void MainWindow::timerInterrupt_100ms()
         }
     } else if (settingReload) {
         settingReload = false;
-        QMessageBox::warning(this, tr("USB Disconnected"),
-                             tr("- Mox-Tessor -\n Please insert USB cable"), QMessageBox::Ok);
+        showDisconnectWarning(this);
     }
 }
 

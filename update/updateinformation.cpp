@@ -25,6 +25,7 @@ const char *const kPackageOpener = "xdg-open";
 
 QMutex extraCaLock;
 QList<QSslCertificate> extraCa;
+UpdateInformation::CheckedHook checkedHook;
 
 QNetworkRequest makeRequest(const QUrl &url)
 {
@@ -38,6 +39,27 @@ QNetworkRequest makeRequest(const QUrl &url)
     }
     request.setSslConfiguration(conf);
     return request;
+}
+
+// Writes bytes as name into a fresh folder of its own (owner only) and gives
+// the file's path, or an empty one. The folder stays: the started program
+// outlives the panel.
+QString writePrivateCopy(const QString &name, const QByteArray &bytes, bool executable)
+{
+    QTemporaryDir folder(QDir::temp().filePath(QStringLiteral("Mox-Tessor-checked-XXXXXX")));
+    if (!folder.isValid())
+        return QString();
+    QFile file(folder.filePath(name));
+    const QFileDevice::Permissions owner =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | (executable ? QFileDevice::ExeOwner : QFileDevice::Permissions());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || !file.setPermissions(owner)
+        || file.write(bytes) != bytes.size() || !file.flush())
+        return QString();
+    file.close();
+    if (file.error() != QFileDevice::NoError)
+        return QString();
+    folder.setAutoRemove(false);
+    return file.fileName();
 }
 
 bool isHttpsAddress(const QUrl &url)
@@ -83,6 +105,12 @@ void UpdateInformation::setExtraCaCertificates(const QList<QSslCertificate> &cer
 {
     QMutexLocker lock(&extraCaLock);
     extraCa = certificates;
+}
+
+void UpdateInformation::setCheckedHook(CheckedHook hook)
+{
+    QMutexLocker lock(&extraCaLock);
+    checkedHook = std::move(hook);
 }
 
 void UpdateInformation::downloadInformation()
@@ -246,13 +274,14 @@ void UpdateInformation::mountImage(const QString &imagePath)
         emit errorDownloadFile();
         return;
     }
+    // A refused image takes its folder with it; only a whole volume stays.
     QTemporaryDir mount(volumes.filePath(QStringLiteral("volume-XXXXXX")));
-    mount.setAutoRemove(false);
     QString why;
     if (!mount.isValid() || !safeUnzip(imagePath, mount.path(), &why)) {
         emit errorDownloadFile();
         return;
     }
+    mount.setAutoRemove(false);
     openUpdate(mount.path());
 }
 
@@ -263,19 +292,29 @@ void UpdateInformation::openUpdate(const QString &volumeRoot)
     const bool firmware = QFileInfo::exists(app);
     const QString item = firmware ? app : root.filePath(QLatin1String(kSoftwarePackage));
 
-    // Nothing is opened or run unless the maker's key signed it.
-    if (!verifySignedFile(item, settings.publicKey)) {
+    // Nothing is opened or run unless the maker's key signed it, and what is
+    // started is a copy of exactly the bytes that were checked, in a folder
+    // nothing else may write: the volume's file may change after the check.
+    QByteArray checked;
+    if (!readSignedFile(item, settings.publicKey, &checked)) {
+        emit errorDownloadFile();
+        return;
+    }
+    const QString copy = writePrivateCopy(QFileInfo(item).fileName(), checked, firmware);
+    if (copy.isEmpty()) {
         emit errorDownloadFile();
         return;
     }
 
-    bool started;
-    if (firmware) {
-        QFile::setPermissions(item, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        started = QProcess::startDetached(item, {}, QFileInfo(item).path());
-    } else {
-        started = QProcess::startDetached(QLatin1String(kPackageOpener), {item});
+    {
+        QMutexLocker lock(&extraCaLock);
+        if (checkedHook)
+            checkedHook(item);
     }
+
+    // The updater still runs in its volume's folder, beside what came with it.
+    const bool started = firmware ? QProcess::startDetached(copy, {}, QFileInfo(item).path())
+                                  : QProcess::startDetached(QLatin1String(kPackageOpener), {copy});
     if (!started) {
         emit errorDownloadFile();
         return;

@@ -12,6 +12,8 @@
 #include <QSslCertificate>
 #include <QString>
 
+#include <functional>
+
 #include "updatesettings.h"
 
 class QNetworkAccessManager;
@@ -33,6 +35,12 @@ public:
     // makes, besides the system's. Only the tests' local server needs one;
     // certificate errors are never ignored.
     static void setExtraCaCertificates(const QList<QSslCertificate> &certificates);
+
+    // Called on the update thread with the path of the checked item, after
+    // its signature check and before it is started or handed on. Only the
+    // tests set it, to change the file in between.
+    using CheckedHook = std::function<void(const QString &item)>;
+    static void setCheckedHook(CheckedHook hook);
 
     // A download stops after this long without progress.
     static constexpr int kInactivityMs = 60000;

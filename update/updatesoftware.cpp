@@ -62,7 +62,8 @@ UpdateSoftware::UpdateSoftware(QObject *parent)
       progressBar(nullptr),
       stage(SoftwareStageOpen)
 {
-    worker.setSettings(loadUpdateSettings());
+    const UpdateSettings settings = loadUpdateSettings();
+    worker.setSettings(settings);
     workerThread = new QThread();
     worker.moveToThread(workerThread);
     connect(&worker, SIGNAL(finishedInformation(QString)), this, SLOT(saveInformation(QString)));
@@ -83,7 +84,6 @@ UpdateSoftware::UpdateSoftware(QObject *parent)
     newsBox.noButton->close();
     newsBox.setWindowModality(Qt::ApplicationModal);
 
-    const UpdateSettings settings = loadUpdateSettings();
     const QString site = language == kRowJapanese ? settings.japaneseSite : settings.englishSite;
     errorBox.setIcon(QMessageBox::Warning);
     errorBox.setWindowTitle(t.updateInfoTitle);

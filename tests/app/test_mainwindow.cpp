@@ -5,6 +5,7 @@
 #include <QDesktopServices>
 #include <QLabel>
 #include <QMenu>
+#include <QMetaMethod>
 #include <QSettings>
 #include <QStackedWidget>
 #include <QUrl>
@@ -14,6 +15,7 @@
 #include "defines.h"
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
+#include "updatesettings.h"
 
 namespace {
 
@@ -60,7 +62,7 @@ private slots:
         Q_INIT_RESOURCE(resources);
         // The update checker asks its host for the update document when the
         // window is built; point it at a closed local port.
-        storeValue("Update/Host", "127.0.0.1:1");
+        storePortSetting("Update", "Host", "127.0.0.1:1");
     }
 
     void startPage_data()
@@ -174,6 +176,28 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QCOMPARE(w.pos(), QPoint(123, 77));
         QCOMPARE(w.size(), QSize(1044, 527));
+    }
+
+    // The window's own meta-object: 488 slots and no signals, the scene
+    // operations among the private slots.
+    void slotsAndSignals()
+    {
+        const QMetaObject &mo = MainWindow::staticMetaObject;
+        int slotCount = 0;
+        int signalCount = 0;
+        for (int i = mo.methodOffset(); i < mo.methodCount(); ++i) {
+            const QMetaMethod m = mo.method(i);
+            slotCount += m.methodType() == QMetaMethod::Slot;
+            signalCount += m.methodType() == QMetaMethod::Signal;
+        }
+        QCOMPARE(slotCount, 488);
+        QCOMPARE(signalCount, 0);
+        for (const char *slot : {"saveSceneMemory(uchar)", "loadSceneMemory(uchar)",
+                                 "setSceneMemoryTitle(QString)", "loadSceneName()"}) {
+            const int i = mo.indexOfSlot(slot);
+            QVERIFY2(i >= mo.methodOffset(), slot);
+            QCOMPARE(mo.method(i).access(), QMetaMethod::Private);
+        }
     }
 
     void closeFromMenu()

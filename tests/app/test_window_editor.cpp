@@ -189,6 +189,46 @@ private slots:
         QTRY_COMPARE(input(1).eq[3].gain, 16);
         QTRY_COMPARE(input(2).eq[3].gain, 16);
     }
+
+    // Selecting a strip loads the editor from the file and, with the strip's
+    // low cut off, stores and sends nothing. Here a linked pair whose own
+    // low cut is off while its odd channel's is on, as a file written
+    // before the pair's flag was kept may hold: the reload gave both inputs
+    // the odd channel's low cut, and selecting the pair must leave the
+    // channel keys, and so the next reload, alone.
+    void loadingEditorStoresNothing()
+    {
+        storeValue("Track3_4/Link", true);
+        storeValue("Track3_4/Eq", true);
+        storeValue("Track3_4/EqLowCutFilter", false);
+        storeValue("Track3/Eq", true);
+        storeValue("Track3/EqLowCutFilter", true);
+        storeValue("Track4/EqLowCutFilter", true);
+        START_WINDOW(w);
+        QVERIFY(settleUnit());
+        QCOMPARE(input(3).eq[0].gain, 255);
+        QCOMPARE(input(4).eq[0].gain, 255);
+
+        auto storedWithoutSelect = [] {
+            QSettings s(QSettings::IniFormat, QSettings::UserScope, FILE_DIR, FILE_NAME);
+            s.setIniCodec("UTF-8");
+            QVariantMap all;
+            for (const QString &key : s.allKeys()) {
+                if (!key.endsWith("/Select"))
+                    all.insert(key, s.value(key));
+            }
+            return all;
+        };
+        const QVariantMap before = storedWithoutSelect();
+        const int commands = parameterCommands();
+        w.ui->pB_Analog3_4->click();
+        QCOMPARE(ChannelControl::selectedCh, QString("Track3_4"));
+        QVERIFY(!w.ui->pB_LowCutFilter->isChecked());
+        QVERIFY(!DrawEq::bLowCutFilter);
+        QVERIFY(settleUnit());
+        QCOMPARE(storedWithoutSelect(), before);
+        QCOMPARE(parameterCommands(), commands);
+    }
 };
 
 QTEST_MAIN(TestWindowEditor)

@@ -22,6 +22,7 @@
 #include "modalwatcher.h"
 #include "ui_mainwindow.h"
 #include "unitsim.h"
+#include "updatesettings.h"
 
 namespace wintest {
 
@@ -120,6 +121,42 @@ inline bool waitForStartup(int timeoutMs = 10000)
     return reloadsReceived() >= 2;
 }
 
+// Parameter commands the unit has applied since it was plugged in.
+inline int parameterCommands()
+{
+    const unitsim::MixerState m = unit().mixer();
+    int n = m.routings;
+    for (const unitsim::Channel &c : m.inputs)
+        n += c.commands;
+    for (const unitsim::Channel &c : m.bus)
+        n += c.commands;
+    return n;
+}
+
+// Waits until every request the window has handed the device link has
+// reached the unit. The stereo-bus switch, which has no result, travels
+// behind every request already on its way; once the unit has it, their
+// results are posted, and taking them in lets the requests held back behind
+// them leave. Rounds go on until one brings nothing but the switch, and end
+// with the switch as the window shows it.
+inline bool settleUnit()
+{
+    const bool shown = dm.getComputerOutToStereoBus();
+    bool on = shown;
+    for (int round = 0; round < 100; ++round) {
+        const int before = parameterCommands();
+        on = !on;
+        dm.notifyComputerOutToStereoBus(on);
+        if (!QTest::qWaitFor([&] { return unit().mixer().sendStereoBus == int(on); }, 5000))
+            return false;
+        // The wait may return at once without handling any event.
+        QCoreApplication::processEvents();
+        if (on == shown && parameterCommands() == before)
+            return true;
+    }
+    return false;
+}
+
 // The device byte of a fader value text.
 inline int faderByte(int db) { return db; }
 const int kMinusInfinity = -127;
@@ -181,7 +218,7 @@ inline bool freshSettings()
     QDir dir = QFileInfo(settingsPath()).dir();
     if (dir.exists() && !dir.removeRecursively())
         return false;
-    storeValue("Update/Host", "127.0.0.1:1");
+    storePortSetting("Update", "Host", "127.0.0.1:1");
     return true;
 }
 

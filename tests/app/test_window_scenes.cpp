@@ -2,6 +2,7 @@
 // the simulated unit and a private settings folder.
 
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QDialog>
 #include <QLineEdit>
 #include <QMenu>
@@ -96,6 +97,12 @@ class TestWindowScenes : public QObject
 {
     Q_OBJECT
 
+public slots:
+    void openUrl(const QUrl &url) { openedUrls << url; }
+
+private:
+    QList<QUrl> openedUrls;
+
 private slots:
     void initTestCase()
     {
@@ -152,6 +159,97 @@ private slots:
         QCOMPARE(contents(scenePath(2)), saved);
     }
 
+    // A scene saved with channel 3's EQ and low cut on, loaded while the
+    // linked strip 3+4 holds the selection: the reload sends input 3's low
+    // cut, and refreshing the editor afterwards must not store it away.
+    void loadKeepsLowCutOfChannel()
+    {
+        START_WINDOW(w);
+        w.ui->pB_Analog3->click();
+        w.ui->pB_EQ3->click();
+        w.ui->pB_LowCutFilter->click();
+        QVERIFY(w.ui->pB_LowCutFilter->isChecked());
+        action(w, "actionSave_1")->trigger();
+        w.ui->pB_LinkOn3_4->click();
+        QCOMPARE(ChannelControl::selectedCh, QString("Track3_4"));
+        const int reloads = reloadsReceived();
+
+        action(w, "actionLoad_1")->trigger();
+        QTRY_COMPARE(reloadsReceived(), reloads + 1);
+        QVERIFY(settleUnit());
+        QCOMPARE(w.ui->sW_channel3_4->currentIndex(), 0);
+        QCOMPARE(ChannelControl::selectedCh, QString("Track3"));
+        QVERIFY(w.ui->pB_LowCutFilter->isChecked());
+        QCOMPARE(storedValue("Track3/EqLowCutFilter").toBool(), true);
+        QCOMPARE(storedValue("Track3/Eq").toBool(), true);
+        QCOMPARE(input(3).eq[0].on, 1);
+        QCOMPARE(input(3).eq[0].gain, 255);
+        QCOMPARE(input(4).eq[0].on, 0);
+        QCOMPARE(input(4).eq[0].gain, 12);   // the default position 61
+        QVERIFY2(unit().mixer().rejected.empty(), qPrintable(rejectedCommands()));
+    }
+
+    // A scene that parts or joins the selected strip's pair moves the
+    // selection as unlinking and linking do: to the odd channel, or to the
+    // linked strip. A knob drag then reaches the inputs that the file gives
+    // it on the next reload. EQ is on for inputs 3 and 4; the high gain
+    // drag goes from 61 to 81, gain step (81 - 1) / 5 = 16, from step 12.
+    void loadMovesSelectionWithLink_data()
+    {
+        QTest::addColumn<bool>("linkedInScene");
+        QTest::addColumn<QString>("selectedAfter");
+        QTest::newRow("parted") << false << "Track3";
+        QTest::newRow("joined") << true << "Track3_4";
+    }
+
+    void loadMovesSelectionWithLink()
+    {
+        QFETCH(bool, linkedInScene);
+        QFETCH(QString, selectedAfter);
+        START_WINDOW(w);
+        w.ui->pB_EQ3->click();
+        w.ui->pB_EQ4->click();
+        if (linkedInScene) {
+            w.ui->pB_LinkOn3_4->click();
+            action(w, "actionSave_1")->trigger();
+            w.ui->pB_LinkOff3_4->click();
+            w.ui->pB_Analog4->click();
+            QCOMPARE(ChannelControl::selectedCh, QString("Track4"));
+        } else {
+            action(w, "actionSave_1")->trigger();
+            w.ui->pB_LinkOn3_4->click();
+            w.ui->pB_Analog3_4->click();
+            QCOMPARE(ChannelControl::selectedCh, QString("Track3_4"));
+        }
+        const int reloads = reloadsReceived();
+
+        action(w, "actionLoad_1")->trigger();
+        QTRY_COMPARE(reloadsReceived(), reloads + 1);
+        QCOMPARE(w.ui->sW_channel3_4->currentIndex(), linkedInScene ? 1 : 0);
+        QCOMPARE(ChannelControl::selectedCh, selectedAfter);
+        QCOMPARE(w.ui->pB_Analog3->isChecked(), !linkedInScene);
+        QVERIFY(!w.ui->pB_Analog4->isChecked());
+        QCOMPARE(w.ui->pB_Analog3_4->isChecked(), linkedInScene);
+        QVERIFY(settleUnit());
+        QCOMPARE(input(3).eq[3].gain, 12);
+        QCOMPARE(input(4).eq[3].gain, 12);
+
+        drag(w.ui->label_HighGainKnob, 0, -20);
+        QCOMPARE(storedValue(selectedAfter + "/EqHighGainPos").toInt(), 81);
+        QCOMPARE(storedValue("Track3/EqHighGainPos").toInt(), 81);
+        QVERIFY(settleUnit());
+        QCOMPARE(input(3).eq[3].gain, 16);
+        if (linkedInScene) {
+            QCOMPARE(input(4).eq[3].gain, 16);
+        } else {
+            QCOMPARE(input(4).eq[3].gain, 12);
+            // Neither was ever stored in the scene.
+            QVERIFY(!storedValue("Track4/EqHighGainPos").isValid());
+            QVERIFY(!storedValue("Track3_4/EqHighGainPos").isValid());
+        }
+        QVERIFY2(unit().mixer().rejected.empty(), qPrintable(rejectedCommands()));
+    }
+
     // Only a same-size change between save and load: the store must not
     // take the copied file for the one it read last.
     void loadSameSizeScene()
@@ -166,6 +264,32 @@ private slots:
         QCOMPARE(w.ui->label_panDisplay1->text(), QString("R5"));
         QCOMPARE(w.ui->label_panKnob1->x(), 25);
         QTRY_COMPARE(input(1).pan, 32);
+    }
+
+    // The update and help settings belong to this installation, not to the
+    // mixer: a scene saved with other ones does not bring those back.
+    void loadKeepsUpdateAndHelpSettings()
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        storePortSetting("Help", "EnglishSite", "https://before.example");
+        storePortSetting("Update", "VolumesFolder", "/before/volumes");
+        START_WINDOW(w);
+        action(w, "actionSave_1")->trigger();
+        storePortSetting("Help", "EnglishSite", "https://after.example");
+        storePortSetting("Update", "VolumesFolder", "/after/volumes");
+        w.ui->pB_Mute1->click();
+        const int reloads = reloadsReceived();
+
+        action(w, "actionLoad_1")->trigger();
+        QTRY_COMPARE(reloadsReceived(), reloads + 1);
+        QVERIFY(!w.ui->pB_Mute1->isChecked()); // the scene did load
+        QDesktopServices::setUrlHandler("https", this, "openUrl");
+        w.ui->actionProduct_Information->trigger();
+        QDesktopServices::unsetUrlHandler("https");
+        QCOMPARE(openedUrls, QList<QUrl>{QUrl("https://after.example/product/mox-tessor/top")});
+        const UpdateSettings s = loadUpdateSettings();
+        QCOMPARE(s.volumesFolder, QString("/after/volumes"));
+        QCOMPARE(s.host, QString("127.0.0.1:1"));
     }
 
     void loadMissingScene()

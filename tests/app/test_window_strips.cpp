@@ -335,6 +335,75 @@ private slots:
         QCOMPARE(input(4).pan, 32);
     }
 
+    // Each channel's EQ is on and its low cut as the row says. The linked
+    // strip takes the odd channel's low cut for both inputs; unlinking hands
+    // the pair's low cut to both channels: the unit, the file and the
+    // low-cut button then agree, so a reload would change nothing.
+    void unlinkHandsOverLowCut_data()
+    {
+        QTest::addColumn<bool>("oddLowCut");
+        QTest::addColumn<bool>("evenLowCut");
+        // The low band's gain step is 255 with the low cut, else that of
+        // the stored default position 61: (61 - 1) / 5 = 12.
+        QTest::newRow("evenOnly") << false << true;
+        QTest::newRow("oddOnly") << true << false;
+        QTest::newRow("both") << true << true;
+    }
+
+    void unlinkHandsOverLowCut()
+    {
+        QFETCH(bool, oddLowCut);
+        QFETCH(bool, evenLowCut);
+        auto lowBand = [](bool lowCut) { return lowCut ? 255 : 12; };
+        START_WINDOW(w);
+        w.ui->pB_EQ3->click();
+        w.ui->pB_EQ4->click();
+        for (int ch : {3, 4}) {
+            if (ch == 3 ? !oddLowCut : !evenLowCut)
+                continue;
+            button(w, "pB_Analog" + QString::number(ch))->click();
+            w.ui->pB_LowCutFilter->click();
+            QVERIFY(w.ui->pB_LowCutFilter->isChecked());
+        }
+        if (!w.ui->pB_Analog4->isChecked())
+            w.ui->pB_Analog4->click();
+        QCOMPARE(ChannelControl::selectedCh, QString("Track4"));
+        QVERIFY(settleUnit());
+        QCOMPARE(input(3).eq[0].gain, lowBand(oddLowCut));
+        QCOMPARE(input(4).eq[0].gain, lowBand(evenLowCut));
+
+        w.ui->pB_LinkOn3_4->click();
+        QVERIFY(settleUnit());
+        QCOMPARE(ChannelControl::selectedCh, QString("Track3_4"));
+        QCOMPARE(storedValue("Track3_4/EqLowCutFilter").toBool(), oddLowCut);
+        QCOMPARE(w.ui->pB_LowCutFilter->isChecked(), oddLowCut);
+        for (int n : {3, 4}) {
+            QCOMPARE(input(n).eq[0].on, 1);
+            QCOMPARE(input(n).eq[0].gain, lowBand(oddLowCut));
+        }
+
+        w.ui->pB_LinkOff3_4->click();
+        QVERIFY(settleUnit());
+        QCOMPARE(ChannelControl::selectedCh, QString("Track3"));
+        QCOMPARE(w.ui->pB_LowCutFilter->isChecked(), oddLowCut);
+        for (int n : {3, 4}) {
+            const QString key = "Track" + QString::number(n);
+            QCOMPARE(storedValue(key + "/EqLowCutFilter").toBool(), oddLowCut);
+            QCOMPARE(storedValue(key + "/Eq").toBool(), true);
+            QCOMPARE(input(n).eq[0].on, 1);
+            QCOMPARE(input(n).eq[0].gain, lowBand(oddLowCut));
+        }
+        // Without the low cut the file holds the pair's low gain, the
+        // default, for both channels.
+        if (!oddLowCut)
+            QCOMPARE(storedValue("Track4/EqLowGainPos").toInt(), 61);
+        w.ui->pB_Analog4->click();
+        QCOMPARE(w.ui->pB_LowCutFilter->isChecked(), oddLowCut);
+        QVERIFY(settleUnit());
+        QCOMPARE(input(4).eq[0].gain, lowBand(oddLowCut));
+        QVERIFY2(unit().mixer().rejected.empty(), qPrintable(rejectedCommands()));
+    }
+
     // Linking with both channels soloed leaves the linked strip soloed on
     // both inputs, the unit's flags included.
     void linkWithBothChannelsSoloed()

@@ -5,6 +5,7 @@
 
 #include <QMessageBox>
 #include <QMutex>
+#include <QPointer>
 #include <QSignalSpy>
 
 #include "test_window_fixture.h"
@@ -61,15 +62,17 @@ int visibleWarnings()
     return n;
 }
 
-// Answers every disconnect warning. The box runs its own event loop, inside
-// which the timers go on: the watch keeps it open for a number of ticks and
-// counts the warnings on screen meanwhile, then presses OK.
+// Answers every disconnect warning. The timers go on while the box is open:
+// the watch keeps it open for a number of ticks and counts the warnings on
+// screen meanwhile, then presses OK. heldAllTicks tells whether the ticks
+// came while it waited.
 struct WarningWatch {
     QWidget *window = nullptr;
     QTimer *ticker = nullptr;
     int holdTicks = 10;
     int boxes = 0;
     int mostOnScreen = 0;
+    bool heldAllTicks = true;
     QString text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QWidget *parent = nullptr;
@@ -85,15 +88,33 @@ struct WarningWatch {
         buttons = box->standardButtons();
         if (ticker) {
             QSignalSpy ticks(ticker, SIGNAL(timeout()));
-            (void)QTest::qWaitFor([&] {
+            heldAllTicks = QTest::qWaitFor([&] {
                 mostOnScreen = qMax(mostOnScreen, visibleWarnings());
                 return ticks.count() >= holdTicks;
-            }, holdTicks * 100 + 5000);
+            }, holdTicks * 100 + 5000) && heldAllTicks;
         }
         mostOnScreen = qMax(mostOnScreen, visibleWarnings());
         box->button(QMessageBox::Ok)->click();
         return true;
     }};
+};
+
+// Notes every disconnect warning and leaves it open for the test to answer.
+// A box still open after a long while is answered, so that a window whose
+// timers stopped under the box cannot hold the test until its time-out.
+struct OpenWarnings {
+    int boxes = 0;
+    QPointer<QMessageBox> box;
+    ModalWatcher watcher{[this](QWidget *w) {
+        auto *b = qobject_cast<QMessageBox *>(w);
+        if (!b || b->windowTitle() != kWarningTitle)
+            return false;
+        ++boxes;
+        box = b;
+        QTimer::singleShot(30000, b, [b] { b->button(QMessageBox::Ok)->click(); });
+        return true;
+    }};
+    bool open() const { return box && box->isVisible(); }
 };
 
 // Lets n ticks of the 100 ms timer pass.
@@ -224,6 +245,7 @@ private slots:
 
         unit().unplug();
         QTRY_COMPARE_WITH_TIMEOUT(warnings.boxes, 1, 5000);
+        QVERIFY(warnings.heldAllTicks);
         QCOMPARE(warnings.mostOnScreen, 1);
         QCOMPARE(warnings.text, QString(kWarningText));
         QCOMPARE(warnings.icon, QMessageBox::Warning);
@@ -247,6 +269,91 @@ private slots:
         warnings.holdTicks = 0;
         unit().unplug();
         QTRY_COMPARE_WITH_TIMEOUT(warnings.boxes, 2, 5000);
+    }
+
+    // The warning waits for OK without stopping the timers: a unit plugged
+    // back in meanwhile gets the whole stored state at once and its meters
+    // run, all under the open box; a second loss before OK adds no box, and
+    // the first loss after OK warns again.
+    void replugWhileWarningOpen()
+    {
+        OpenWarnings warnings;
+        MainWindow w;
+        w.show();
+        QTRY_COMPARE_WITH_TIMEOUT(reloadsReceived(), 2, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(input(16).pan, 0, 10000);
+
+        unit().unplug();
+        QTRY_COMPARE_WITH_TIMEOUT(warnings.boxes, 1, 5000);
+        QVERIFY(warnings.open());
+        QVERIFY(warnings.box->isModal());
+
+        // Stored while the box is open: only the reload after the re-plug
+        // can bring these to the unit.
+        storeValue("Track9/Fader_pos", 245);
+        storeValue("Track9/Fader_value", "infinity ");
+        storeValue("Track5/Eq", true);
+        storeValue("Track5/EqHighGainPos", 101);  // gain step (101 - 1) / 5 = 20
+        storeValue("Track3_4/Link", true);
+        storeValue("Track3_4/Mute", true);
+        storeValue("LineOut2/LineOutSettings", 0); // MASTER L: group 2, number 1
+        unit().plug();
+        QTRY_COMPARE_WITH_TIMEOUT(reloadsReceived(), 3, 10000);
+        QVERIFY(warnings.open());
+
+        // The re-plugged unit started from nothing: every field below was
+        // set by that one reload.
+        for (int n = 1; n <= 16; ++n) {
+            QTRY_VERIFY(input(n).fader != unitsim::kUnset);
+            QTRY_VERIFY(input(n).pan != unitsim::kUnset);
+            QTRY_VERIFY(input(n).mute != unitsim::kUnset);
+            QTRY_VERIFY(input(n).phase != unitsim::kUnset);
+            for (int b = 0; b < 4; ++b)
+                QTRY_VERIFY(input(n).eq[b].on != unitsim::kUnset);
+            QTRY_VERIFY(input(n).comp.on != unitsim::kUnset);
+        }
+        QCOMPARE(input(9).fader, kMinusInfinity);
+        QCOMPARE(input(10).fader, 0);
+        QCOMPARE(input(5).eq[3].on, 1);
+        QCOMPARE(input(5).eq[3].gain, 20);
+        QCOMPARE(input(6).eq[3].on, 0);
+        QCOMPARE(input(3).mute, 1);
+        QCOMPARE(input(4).mute, 1);
+        QCOMPARE(input(3).comp.link, 2);
+        QCOMPARE(input(4).comp.link, 3);
+        QCOMPARE(unit().mixer().lineOut[1].group, 2);
+        QCOMPARE(unit().mixer().lineOut[1].number, 1);
+        QCOMPARE(unit().mixer().sendStereoBus, 1);
+        QCOMPARE(unit().mixer().trueBypass, 0);
+        QVERIFY2(unit().mixer().rejected.empty(), qPrintable(rejectedCommands()));
+        QCOMPARE(w.ui->sW_channel3_4->currentIndex(), 1);
+
+        unit().setLevel(4, 7, 32768); // 0 dBFS
+        QTRY_COMPARE(barTop(w.ui->label_LevelMeter7), 0);
+        QVERIFY(warnings.open());
+        QCOMPARE(visibleWarnings(), 1);
+
+        // Lost again before OK: the open box already says so. The reload on
+        // the next re-plug shows that the loss was noticed.
+        unit().unplug();
+        waitTicks(w, 10);
+        QCOMPARE(warnings.boxes, 1);
+        QCOMPARE(visibleWarnings(), 1);
+        unit().plug();
+        QTRY_COMPARE_WITH_TIMEOUT(reloadsReceived(), 4, 10000);
+        QTRY_COMPARE(input(9).fader, kMinusInfinity);
+        QVERIFY(warnings.open());
+
+        warnings.box->button(QMessageBox::Ok)->click();
+        QTRY_VERIFY(warnings.box.isNull());
+        QCOMPARE(visibleWarnings(), 0);
+        waitTicks(w, 5);
+        QCOMPARE(warnings.boxes, 1);
+
+        unit().unplug();
+        QTRY_COMPARE_WITH_TIMEOUT(warnings.boxes, 2, 5000);
+        QCOMPARE(visibleWarnings(), 1);
+        warnings.box->button(QMessageBox::Ok)->click();
     }
 
     // A reload that runs while a fader or pan knob is held (the unit found

@@ -103,6 +103,12 @@ private slots:
         QVERIFY(slot()->interface);
     }
 
+    void cleanupTestCase()
+    {
+        // The table is this object's: close its device before it goes.
+        usbdevs_release(&group.devs);
+    }
+
     void init()
     {
         if (!unit().isPlugged() || !slot()->interface)

@@ -11,6 +11,7 @@
 #include <QtTest>
 
 #include "datamanager.h"
+#include "updatesettings.h"
 #include "updatesoftware.h"
 #include "updatetestkit.h"
 #include "updatetexts.h"
@@ -78,7 +79,7 @@ void TestUpdateWindows::init()
     dm.setDoNotUpdateInfoDialog(QString());
     server = new HttpsServer(cert);
     QVERIFY(server->isListening());
-    dm.saveSetting("Update", "Host", server->hostSetting());
+    storePortSetting("Update", "Host", server->hostSetting());
 }
 
 void TestUpdateWindows::cleanup()
@@ -268,7 +269,10 @@ void TestUpdateWindows::documentArrivesAndCancelIsSilent()
     if (bar->value() <= 0)
         QVERIFY(!cancel->isEnabled());
     QTRY_VERIFY(cancel->isEnabled());
-    QVERIFY(bar->value() > 0 && bar->value() < 100);
+    // The first report may come before one percent has arrived (a slow
+    // build); the server holds the second half back, so 100 never shows.
+    QTRY_VERIFY(bar->value() > 0);
+    QVERIFY(bar->value() < 100);
     cancel->click();
     QTRY_VERIFY(!downloadWindow());
     QCOMPARE(watcher.handled(), 0); // no error box for a cancel

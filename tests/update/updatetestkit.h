@@ -1,6 +1,7 @@
 // Test kit of the update checker: a local HTTPS server on 127.0.0.1 with a
-// certificate made at run time, Ed25519 signing keys and zip archives built
-// entry by entry (bad ones included).
+// certificate made at run time, Ed25519 signing keys (and the small-order
+// points no key may be) and zip archives built entry by entry (bad ones
+// included).
 #pragma once
 
 #include <QByteArray>
@@ -115,6 +116,24 @@ public:
 private:
     EVP_PKEY *m_key = nullptr;
 };
+
+// The eight points of small order, as they are encoded: with any of them as
+// the public key a signature can be made without a secret.
+inline const char *const kSmallOrderPoints[] = {
+    "0100000000000000000000000000000000000000000000000000000000000000", // neutral
+    "ecffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff7f", // order 2
+    "0000000000000000000000000000000000000000000000000000000000000000", // order 4
+    "0000000000000000000000000000000000000000000000000000000000000080",
+    "c7176a703d4dd84fba3c0b760d10670f2a2053fa2c39ccc64ec7fd7792ac037a", // order 8
+    "c7176a703d4dd84fba3c0b760d10670f2a2053fa2c39ccc64ec7fd7792ac03fa",
+    "26e8958fc2b227b045c3f489f2ef98f0d5dfac05d3c63339b13802886d53fc05",
+    "26e8958fc2b227b045c3f489f2ef98f0d5dfac05d3c63339b13802886d53fc85",
+};
+
+inline QByteArray smallOrderTag(const char *point)
+{
+    return "small order " + QByteArray(point).left(8) + ".." + QByteArray(point).right(2);
+}
 
 // One entry of a test archive. A symlink entry's data is its target.
 struct ZipEntry {
