@@ -77,7 +77,7 @@ wait_for 100 test -e "/tmp/.X11-unix/X${display#:}" || die "Xvfb did not start"
 # local port, so the run never reaches out to the maker's server.
 export XDG_CONFIG_HOME=$work/config
 mkdir -p "$XDG_CONFIG_HOME/ORVANE"
-printf '[Update]\nHost=127.0.0.1:1\n' >"$XDG_CONFIG_HOME/ORVANE/Mox-Tessor_Setting.ini"
+printf '[Update]\nHost=127.0.0.1:1\n' >"$XDG_CONFIG_HOME/ORVANE/Mox-Tessor.conf"
 settings=$XDG_CONFIG_HOME/ORVANE/Mox-Tessor_Setting.ini
 
 QT_QPA_PLATFORM=xcb "$run" --control "$ctl" --log "$log" -- "$panel" \
