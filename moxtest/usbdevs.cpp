@@ -161,6 +161,17 @@ Discovery *discovery_of(usbdevs_t *table)
     return table ? static_cast<Discovery *>(table->notification_port) : nullptr;
 }
 
+// Wakes the thread that applies events to the table (its event loop
+// watches this descriptor).
+void wake_owner()
+{
+    if (g_wake_fd >= 0) {
+        const uint64_t one = 1;
+        ssize_t ignored = write(g_wake_fd, &one, sizeof one);
+        (void)ignored;
+    }
+}
+
 int LIBUSB_CALL on_hotplug(libusb_context *, libusb_device *device, libusb_hotplug_event what,
                            void *user_data)
 {
@@ -171,11 +182,7 @@ int LIBUSB_CALL on_hotplug(libusb_context *, libusb_device *device, libusb_hotpl
             return 1; // deregisters
         d->queue.push_back({libusb_ref_device(device), what});
     }
-    if (g_wake_fd >= 0) {
-        const uint64_t one = 1;
-        ssize_t ignored = write(g_wake_fd, &one, sizeof one);
-        (void)ignored;
-    }
+    wake_owner();
     return 0;
 }
 
@@ -294,15 +301,6 @@ SlotHealth *health_of(usbdevs_dev_t *dev)
     return &d->health[dev - dev->table->devs];
 }
 
-void wake_owner()
-{
-    if (g_wake_fd >= 0) {
-        const uint64_t one = 1;
-        ssize_t ignored = write(g_wake_fd, &one, sizeof one);
-        (void)ignored;
-    }
-}
-
 // Books one transfer's outcome on its slot (table mutex held). Only I/O
 // errors count against a handle: a stall or a timeout is the unit answering,
 // or busy, not a handle nobody answers on.
@@ -332,7 +330,9 @@ void note_transfer(usbdevs_dev_t *dev, int result)
     }
 }
 
-void note_quietly(const char *name, const char *what)
+// A note on standard error beside the registry names; standard output keeps
+// its defined lines.
+void print_note(const char *name, const char *what)
 {
     fprintf(stderr, "%s: %s\n", name, what);
     fflush(stderr);
@@ -376,7 +376,7 @@ void close_dead(Discovery *d)
         }
         // No request can be using the handle: they hold the table mutex.
         libusb_close(handle);
-        note_quietly(p.name, "every transfer failed for a second; opening the unit again");
+        print_note(p.name, "every transfer failed for a second; opening the unit again");
         d->pending.push_back(p);
     }
 }
@@ -430,14 +430,14 @@ void open_pending(Discovery *d)
         bool done = false;
         if (r == LIBUSB_SUCCESS && handle) {
             if (fill_slot(d, p, handle)) {
-                note_quietly(p.name, p.held ? "opened again" : "opened");
+                print_note(p.name, p.held ? "opened again" : "opened");
             } else {
                 libusb_close(handle);
-                note_quietly(p.name, "opened again, but no slot is free; ignored");
+                print_note(p.name, "opened again, but no slot is free; ignored");
             }
             done = true;
         } else if (++p.attempts >= kOpenAttempts) {
-            note_quietly(p.name, "cannot be opened; unplug it and plug it in again");
+            print_note(p.name, "cannot be opened; unplug it and plug it in again");
             if (p.held) { // it was in a slot: it is gone now
                 print_line(kLineRemoved, "removed\n");
                 print_name(p.name);
