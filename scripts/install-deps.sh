@@ -23,6 +23,8 @@ packages=(
   xdg-utils
   # building and checking the Debian package (cpack -G DEB)
   dpkg-dev file desktop-file-utils
+  # the benchmarks' count of system calls
+  strace
 )
 
 if [ "$(id -u)" -ne 0 ]; then

@@ -22,6 +22,8 @@ DataManager dm;
 
 namespace {
 
+const char *const kSmallDocument = "{\"Mox-Tessor_version1\": {}}";
+
 // Records the worker's signals, in order, on the test's thread.
 class EventLog : public QObject
 {
@@ -138,6 +140,8 @@ private slots:
     void unzipRefusalLeavesFolderAsItWas();
 
     void documentFetchedOnceUpToNul();
+    void documentSizeAndStatus_data();
+    void documentSizeAndStatus();
     void untrustedServerGivesNoDocument();
     void failedDocumentLeavesDownloadsWorking();
     void firmwareUpdaterStartedAfterCheck_data();
@@ -153,9 +157,12 @@ private slots:
     void progressThenCancelIsSilent();
     void downloadFailuresReported_data();
     void downloadFailuresReported();
+    void downloadSizeLimit_data();
+    void downloadSizeLimit();
 
 private:
-    void startWorker(bool trusted = true);
+    void startWorker(bool trusted = true, qint64 downloadLimit = UpdateInformation::kMaxDownloadBytes);
+    QStringList downloadFolders() const;
     QByteArray firmwareImage(const QByteArray &app, const QByteArray &sig) const;
     QByteArray packageImage(const QByteArray &pkg, const QByteArray &sig) const;
     QByteArray markerScript() const;
@@ -189,7 +196,8 @@ void TestUpdateWorker::initTestCase()
     opener.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     qputenv("PATH", QFile::encodeName(bin) + ":" + qgetenv("PATH"));
     // Downloads and the checked copies stay on disk by design; keep them
-    // in the scratch folder, which goes at the end.
+    // in the scratch folder, which goes at the end (and where a test can
+    // see what a failed download left).
     const QString tmp = scratch.filePath(QStringLiteral("tmp"));
     QVERIFY(QDir().mkpath(tmp));
     qputenv("TMPDIR", QFile::encodeName(tmp));
@@ -228,7 +236,12 @@ void TestUpdateWorker::cleanup()
     UpdateInformation::setCheckedHook(nullptr);
 }
 
-void TestUpdateWorker::startWorker(bool trusted)
+QStringList TestUpdateWorker::downloadFolders() const
+{
+    return QDir(scratch.filePath(QStringLiteral("tmp"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+}
+
+void TestUpdateWorker::startWorker(bool trusted, qint64 downloadLimit)
 {
     UpdateInformation::setExtraCaCertificates(trusted ? QList<QSslCertificate>{cert.certificate}
                                                       : QList<QSslCertificate>{});
@@ -238,6 +251,7 @@ void TestUpdateWorker::startWorker(bool trusted)
     s.publicKey = key.publicKey();
     worker = new UpdateInformation();
     worker->setSettings(s);
+    worker->setDownloadLimit(downloadLimit);
     thread = new QThread();
     worker->moveToThread(thread);
     log = new EventLog();
@@ -553,6 +567,74 @@ void TestUpdateWorker::documentFetchedOnceUpToNul()
     QCOMPARE(server->requests(), (QStringList{documentPath(), "/f.zip"}));
 }
 
+void TestUpdateWorker::documentSizeAndStatus_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<qint64>("length"); // announced length, -1 for none
+    QTest::addColumn<QByteArray>("headers");
+    QTest::addColumn<bool>("accepted");
+    const qint64 cap = UpdateInformation::kMaxDocumentBytes; // 1 MiB
+    const qint64 flood = qint64(256) << 20;
+    const qint64 doc = qint64(strlen(kSmallDocument));
+    QTest::newRow("the cap, length told") << 200 << cap << cap << QByteArray() << true;
+    QTest::newRow("the cap, length untold") << 200 << cap << qint64(-1) << QByteArray() << true;
+    QTest::newRow("one byte past the cap, length untold") << 200 << cap + 1 << qint64(-1) << QByteArray() << false;
+    QTest::newRow("flood, length told") << 200 << flood << flood << QByteArray() << false;
+    QTest::newRow("flood, length untold") << 200 << flood << qint64(-1) << QByteArray() << false;
+    // A small document behind another status, with more announced than
+    // sent: a client that took it would wait for the rest for ever.
+    QTest::newRow("redirect") << 302 << doc << 2 * doc << QByteArray("Location: /moved.json\r\n") << false;
+    QTest::newRow("partial") << 206 << doc << 2 * doc << QByteArray("Content-Range: bytes 0-26/27\r\n") << false;
+    QTest::newRow("server error") << 500 << doc << 2 * doc << QByteArray() << false;
+    // The network layer unpacks it; what counts is the unpacked size.
+    QTest::newRow("compressed flood") << 200 << qint64(-2) << qint64(-2) << QByteArray("Content-Encoding: deflate\r\n") << false;
+}
+
+void TestUpdateWorker::documentSizeAndStatus()
+{
+    QFETCH(int, status);
+    QFETCH(qint64, size);
+    QFETCH(qint64, length);
+    QFETCH(QByteArray, headers);
+    QFETCH(bool, accepted);
+    QByteArray prefix = kSmallDocument;
+    if (size == -2) {
+        prefix = qCompress(QByteArray(qint64(64) << 20, ' ')).mid(4);
+        size = length = prefix.size();
+    }
+    HttpsServer::Route &r = server->stream(documentPath(), size, prefix);
+    r.status = status;
+    r.sendLength = length >= 0;
+    r.announced = length;
+    r.headers = headers;
+    // A refused answer is never ended by the server: only the client hanging
+    // up ends it. An accepted one without a length ends with the connection.
+    r.hold = !accepted || length >= 0;
+    server->route("/moved.json", kSmallDocument);
+    PeakMemory memory;
+    QVERIFY(memory.start());
+    startWorker();
+    if (accepted) {
+        QTRY_COMPARE(log->events, QStringList{"info"});
+        QCOMPARE(log->document.size(), int(size));
+        QVERIFY(log->document.startsWith(QLatin1String(kSmallDocument) + "xxx"));
+        return;
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(server->sent(documentPath()).ended, 10000);
+    // Whatever the worker did with the reply is on its way to us by now.
+    QMetaObject::invokeMethod(worker, [] {}, Qt::BlockingQueuedConnection);
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(log->events, QStringList());
+    // Read while it arrived: the client hung up long before a flood was
+    // through (what the sockets buffer on the way aside), and memory stayed
+    // near the cap.
+    QVERIFY2(server->sent(documentPath()).bodyBytes < qint64(16) << 20,
+             qPrintable(QString::number(server->sent(documentPath()).bodyBytes)));
+    QVERIFY2(memory.growth() < PeakMemory::kSlack, qPrintable(QString::number(memory.growth())));
+    QCOMPARE(server->requests(), QStringList{documentPath()}); // a redirect is not followed
+}
+
 void TestUpdateWorker::untrustedServerGivesNoDocument()
 {
     server->route(documentPath(), "{}");
@@ -767,15 +849,26 @@ void TestUpdateWorker::lyingImageLeavesNoVolume()
 void TestUpdateWorker::progressThenCancelIsSilent()
 {
     server->route("/big.zip", QByteArray(200000, 'b'), 200, true);
+    const QStringList before = downloadFolders();
     startWorker();
     // Nothing runs yet: a cancel does nothing.
     QMetaObject::invokeMethod(worker, "cancelDownload", Qt::QueuedConnection);
     QMetaObject::invokeMethod(worker, "downloadFile", Q_ARG(QString, server->base() + "/big.zip"));
     QTRY_VERIFY2(log->events.contains("progress"), qPrintable(log->events.join(' ') + " / " + server->requests().join(' ')));
     QVERIFY(log->lastProgress > 0 && log->lastProgress < 100);
+    // What arrived is on disk already: the server holds after half the body.
+    QTRY_COMPARE(downloadFolders().size(), before.size() + 1);
+    QString folder;
+    for (const QString &f : downloadFolders())
+        if (!before.contains(f))
+            folder = scratch.filePath("tmp/" + f);
+    QTRY_COMPARE(QFileInfo(folder + "/temp.zip").size(), qint64(100000));
     QVERIFY(!log->events.contains("finished"));
     QMetaObject::invokeMethod(worker, "cancelDownload", Qt::QueuedConnection);
     QTRY_VERIFY(log->events.contains("finished"));
+    // A cancelled download leaves nothing behind.
+    QVERIFY(!QFileInfo::exists(folder));
+    QCOMPARE(downloadFolders(), before);
     // Late cancels do nothing either; the next download works.
     QMetaObject::invokeMethod(worker, "cancelDownload", Qt::QueuedConnection);
     server->route("/next.dmg", firmwareImage(markerScript(), key.sign(markerScript())));
@@ -789,25 +882,38 @@ void TestUpdateWorker::downloadFailuresReported_data()
 {
     QTest::addColumn<QString>("address");
     QTest::addColumn<bool>("reachesServer");
-    QTest::newRow("not found") << "@/none.zip" << true;
-    QTest::newRow("empty body") << "@/empty.zip" << true;
-    QTest::newRow("not an archive") << "@/junk.zip" << true;
-    QTest::newRow("exe kind") << "@/setup.exe" << true;
-    QTest::newRow("connection dropped") << "@/dropped.zip" << true;
-    QTest::newRow("plain http") << "http://127.0.0.1:1/u.zip" << false;
-    QTest::newRow("local file") << "file:///etc/passwd" << false;
-    QTest::newRow("empty address") << "" << false;
+    QTest::addColumn<bool>("fetched"); // the fetch succeeds and a later step fails
+    QTest::newRow("not found") << "@/none.zip" << true << false;
+    QTest::newRow("empty body") << "@/empty.zip" << true << false;
+    QTest::newRow("not an archive") << "@/junk.zip" << true << true;
+    QTest::newRow("exe kind") << "@/setup.exe" << true << true;
+    QTest::newRow("connection dropped") << "@/dropped.zip" << true << false;
+    // A good image behind any answer but 200 is not taken.
+    QTest::newRow("redirect") << "@/moved.dmg" << true << false;
+    QTest::newRow("partial") << "@/partial.dmg" << true << false;
+    QTest::newRow("server error") << "@/error.dmg" << true << false;
+    QTest::newRow("plain http") << "http://127.0.0.1:1/u.zip" << false << false;
+    QTest::newRow("local file") << "file:///etc/passwd" << false << false;
+    QTest::newRow("empty address") << "" << false << false;
 }
 
 void TestUpdateWorker::downloadFailuresReported()
 {
     QFETCH(QString, address);
     QFETCH(bool, reachesServer);
+    QFETCH(bool, fetched);
     address.replace("@", server->base());
     server->route("/empty.zip", QByteArray());
     server->route("/junk.zip", "not a zip at all");
     server->route("/setup.exe", makeZip({{"Mox-Tessor.dmg", firmwareImage(markerScript(), key.sign(markerScript()))}}));
     server->route("/dropped.zip", QByteArray(100000, 'd'), 200, true);
+    const QByteArray image = firmwareImage(markerScript(), key.sign(markerScript()));
+    server->route("/image.dmg", image);
+    server->route("/moved.dmg", image, 302).headers = "Location: /image.dmg\r\n";
+    server->route("/partial.dmg", image, 206).headers =
+        "Content-Range: bytes 0-" + QByteArray::number(image.size() - 1) + "/" + QByteArray::number(image.size()) + "\r\n";
+    server->route("/error.dmg", image, 500);
+    const QStringList before = downloadFolders();
     startWorker();
     QMetaObject::invokeMethod(worker, "downloadFile", Q_ARG(QString, address));
     if (address.endsWith("dropped.zip")) {
@@ -820,6 +926,62 @@ void TestUpdateWorker::downloadFailuresReported()
     else
         QCOMPARE(log->events, QStringList{"error"});
     QVERIFY(!QFileInfo::exists(marker));
+    // A failed fetch leaves nothing behind.
+    if (!fetched)
+        QCOMPARE(downloadFolders(), before);
+    QVERIFY(!server->requests().contains("/image.dmg")); // the redirect is not followed
+}
+
+void TestUpdateWorker::downloadSizeLimit_data()
+{
+    QTest::addColumn<qint64>("limit"); // 0: the image's size
+    QTest::addColumn<qint64>("size");  // 0: the image alone, else a flood of this many bytes
+    QTest::addColumn<bool>("sendLength");
+    QTest::addColumn<bool>("accepted");
+    const qint64 flood = qint64(256) << 20;
+    const qint64 full = UpdateInformation::kMaxDownloadBytes;
+    QTest::newRow("the cap, length told") << qint64(0) << qint64(0) << true << true;
+    QTest::newRow("the cap, length untold") << qint64(0) << qint64(0) << false << true;
+    QTest::newRow("one byte past the cap, length told") << qint64(-1) << qint64(0) << true << false;
+    QTest::newRow("one byte past the cap, length untold") << qint64(-1) << qint64(0) << false << false;
+    QTest::newRow("flood past a lowered cap, length untold") << (qint64(4) << 20) << flood << false << false;
+    QTest::newRow("flood past the built-in cap, length told") << full << full + 1 << true << false;
+}
+
+void TestUpdateWorker::downloadSizeLimit()
+{
+    QFETCH(qint64, limit);
+    QFETCH(qint64, size);
+    QFETCH(bool, sendLength);
+    QFETCH(bool, accepted);
+    const QByteArray image = firmwareImage(markerScript(), key.sign(markerScript()));
+    if (limit <= 0)
+        limit += image.size();
+    HttpsServer::Route &r = server->stream("/u.dmg", size > 0 ? size : image.size(), size > 0 ? QByteArray() : image);
+    r.sendLength = sendLength;
+    // A refused flood is never ended by the server: only the client hanging up ends it.
+    r.hold = size > 0;
+    const QStringList before = downloadFolders();
+    PeakMemory memory;
+    QVERIFY(memory.start());
+    startWorker(true, limit);
+    QMetaObject::invokeMethod(worker, "downloadFile", Q_ARG(QString, server->base() + "/u.dmg"));
+    if (accepted) {
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(marker), 30000);
+        QVERIFY(!log->events.contains("error"));
+        return;
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(log->events.contains("error"), 10000);
+    QCOMPARE(log->events.mid(log->events.indexOf("finished")), (QStringList{"finished", "error"}));
+    QVERIFY(!QFileInfo::exists(marker));
+    QCOMPARE(downloadFolders(), before);
+    // Refused while it arrived: the client hung up near the cap, and the
+    // download never sat in memory.
+    QTRY_VERIFY(server->sent("/u.dmg").ended);
+    if (size > 0)
+        QVERIFY2(server->sent("/u.dmg").bodyBytes < (sendLength ? 0 : limit) + (qint64(16) << 20),
+                 qPrintable(QString::number(server->sent("/u.dmg").bodyBytes)));
+    QVERIFY2(memory.growth() < PeakMemory::kSlack, qPrintable(QString::number(memory.growth())));
 }
 
 QTEST_MAIN(TestUpdateWorker)
