@@ -29,6 +29,17 @@ namespace {
 
 const char kPreload[] = "libumockdev-preload.so.0";
 
+bool number(const char *text, long max, long *out)
+{
+    char *end = nullptr;
+    errno = 0;
+    const long v = strtol(text, &end, 0);
+    if (errno || !end || *end || v < 0 || v > max)
+        return false;
+    *out = v;
+    return true;
+}
+
 void usage()
 {
     fprintf(stderr,
@@ -52,15 +63,18 @@ void usage()
 bool runCommand(unitsim::Unit &unit, const std::string &line)
 {
     std::istringstream in(line);
-    std::string cmd;
-    if (!(in >> cmd))
+    std::vector<std::string> words;
+    for (std::string w; in >> w;)
+        words.push_back(w);
+    if (words.empty())
         return true; // blank line
+    const std::string cmd = words[0];
     long a = 0, b = 0;
-    const bool one = bool(in >> a) && a >= 0 && a <= 1000000;
-    const bool two = one && bool(in >> b) && b >= 0 && b <= 24L * 3600 * 1000;
-    std::string rest;
-    if (in >> rest)
+    if (words.size() > 3 || (words.size() > 1 && !number(words[1].c_str(), 1000000, &a)) ||
+        (words.size() > 2 && !number(words[2].c_str(), 24L * 3600 * 1000, &b)))
         return false;
+    const bool one = words.size() >= 2;
+    const bool two = words.size() == 3;
     if (cmd == "plug" && !one)
         unit.plug();
     else if (cmd == "unplug" && !one)
@@ -127,17 +141,6 @@ int openControl(const char *path, bool *made)
         return -1;
     }
     return open(path, O_RDWR | O_NONBLOCK | O_CLOEXEC);
-}
-
-bool number(const char *text, long max, long *out)
-{
-    char *end = nullptr;
-    errno = 0;
-    const long v = strtol(text, &end, 0);
-    if (errno || !end || *end || v < 0 || v > max)
-        return false;
-    *out = v;
-    return true;
 }
 
 struct Run {

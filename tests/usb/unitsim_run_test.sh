@@ -34,6 +34,7 @@ while [ ! -p "$ctl" ]; do
     n=$((n + 1)); [ $n -lt 200 ] || fail "control pipe not made"; sleep 0.05
 done
 echo "jump 3" > "$ctl"
+echo "plug now" > "$ctl"
 echo plug > "$ctl"
 n=0
 while ! grep -q "$fader" "$log" 2>/dev/null; do
@@ -44,6 +45,7 @@ status=0
 wait "$runner" || status=$?
 [ "$status" -eq 0 ] || fail "probe did not see the unplug command (status $status)"
 grep -q 'control command not understood: jump 3' "$dir/control.err" || fail "bad command not reported"
+grep -q 'control command not understood: plug now' "$dir/control.err" || fail "bad argument not reported"
 [ ! -e "$ctl" ] || fail "control pipe left behind"
 
 # The child's exit status comes back.
