@@ -17,6 +17,8 @@ packages=(
   fonts-liberation fonts-ipafont-gothic fonts-wqy-microhei fonts-dejavu-core
   # running headless: tests, screenshots
   xvfb xauth x11-apps imagemagick
+  # the re-plug stress run: drives the panel, counts its threads and sockets
+  xdotool iproute2 procps
   # opening links and downloaded packages
   xdg-utils
   # building and checking the Debian package (cpack -G DEB)

@@ -5,6 +5,8 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 bash scripts/build.sh
 ctest --test-dir build --output-on-failure -j "$(nproc)"
+# The real panel under re-plugs, faults and a fader drag (a short run).
+bash scripts/stress-replug.sh --cycles 5
 
 # Every test again under AddressSanitizer, UBSan and LeakSanitizer.
 bash scripts/test-sanitized.sh
