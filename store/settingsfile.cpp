@@ -170,11 +170,17 @@ void SettingsFile::load()
         const int fd = ::open(encodedPath.constData(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) {
             // Missing, or not ours to read: the defaults, as an empty file.
+            const int openError = errno;
             struct stat st;
             identity = ::stat(encodedPath.constData(), &st) == 0 ? identityOf(st) : Identity();
             unreadable = identity.exists;
             settled = settledAt(identity, now);
             forget();
+            // Only a refusal lasts; a passing failure (no descriptor left,
+            // no memory, an interrupted call) is tried again at the next
+            // access instead of holding the file shut until it changes.
+            if (unreadable && openError != EACCES && openError != EPERM)
+                known = false;
             return;
         }
         unreadable = false;

@@ -387,6 +387,7 @@ private slots:
     void replacedWithSameTimeAndSize_data();
     void replacedWithSameTimeAndSize();
     void deletedFileReadsDefaults();
+    void passingOpenFailureIsTriedAgain();
     void knobOutOfScale_data();
     void knobOutOfScale();
     void restoredCopyIsSeen_data();
@@ -708,6 +709,52 @@ void TestStoreSettings::deletedFileReadsDefaults()
     store->notifyTrackSolo("Track2", true);
     QCOMPARE(sectionLines(fileText(settingsFile), "Track1"), QList<QByteArray>());
     QCOMPARE(sectionLines(fileText(settingsFile), "Track2"), QList<QByteArray>{"Solo=true"});
+}
+
+// A failure to open the file that passes (here: no descriptor left) is tried
+// again at the next access; only a refusal of access holds the file shut.
+void TestStoreSettings::passingOpenFailureIsTriedAgain()
+{
+    store->notifyTrackFader("Track1", 200, "-20");
+    QByteArray text = fileText(settingsFile);
+    QVERIFY(text.contains("Fader_value=-20"));
+    text.replace("Fader_value=-20", "Fader_value=-40");
+    const QString copy = dir.filePath("other.ini");
+    QVERIFY(writeFile(copy, text));
+    QCOMPARE(std::rename(QFile::encodeName(copy).constData(),
+                         QFile::encodeName(settingsFile).constData()),
+             0);
+    // Past the short window in which the store compares a fresh file's
+    // bytes, so from now on it goes by the file's identity alone.
+    QTest::qSleep(300);
+    {
+        struct rlimit saved;
+        QCOMPARE(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+        // No descriptor above the highest one open now: filling the gaps
+        // below it leaves none. The folder is opened, not a device node,
+        // which the emulation's preload would keep a table of.
+        int highest = 2;
+        for (const QString &name : QDir("/proc/self/fd").entryList(QDir::Files | QDir::System))
+            highest = std::max(highest, name.toInt());
+        struct rlimit low = saved;
+        low.rlim_cur = rlim_t(highest) + 1;
+        QCOMPARE(::setrlimit(RLIMIT_NOFILE, &low), 0);
+        QList<int> held;
+        const QByteArray folder = QFile::encodeName(dir.path());
+        for (int fd; (fd = ::open(folder.constData(), O_RDONLY | O_CLOEXEC)) >= 0;)
+            held << fd;
+        const int openError = errno;
+        const QString seen = store->getTrackFaderValue("Track1");
+        for (int fd : held)
+            ::close(fd);
+        QCOMPARE(::setrlimit(RLIMIT_NOFILE, &saved), 0);
+        QCOMPARE(openError, EMFILE);
+        QCOMPARE(seen, QStringLiteral("0")); // unreadable this once: the default
+    }
+    QCOMPARE(store->getTrackFaderValue("Track1"), QStringLiteral("-40"));
+    store->notifyTrackMute("Track2", true);
+    QVERIFY(fileText(settingsFile).contains("Fader_value=-40"));
+    QVERIFY(store->getTrackMute("Track2"));
 }
 
 // Knob positions outside 0..127 read as the knob's default: the channel
