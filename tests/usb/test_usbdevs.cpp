@@ -4,6 +4,8 @@
 #include <QElapsedTimer>
 #include <QtTest>
 
+#include <functional>
+
 #include "unitsim.h"
 #include "usbdevs.h"
 
@@ -494,14 +496,19 @@ private slots:
         uint8_t buf[64];
         uint16_t got = 0;
         auto reopens = [&] { return cap.err().count("opening the unit again"); };
-        QElapsedTimer t;
-        t.start();
-        // Three re-opens take a little over three seconds of failing; the
-        // fourth second passes without one.
-        while (t.elapsed() < 5500) {
-            usbdevs_dev_vendor_request_in(slot(0), 0x1E, 0, 0, 64, buf, &got);
-            QTest::qWait(20);
-        }
+        auto failWhile = [&](const std::function<bool(qint64)> &going) {
+            QElapsedTimer t;
+            t.start();
+            while (going(t.elapsed())) {
+                usbdevs_dev_vendor_request_in(slot(0), 0x1E, 0, 0, 64, buf, &got);
+                QTest::qWait(20);
+            }
+        };
+        // Three re-opens take a little over three seconds of failing (more
+        // on a slow build); a further two and a half bring no fourth.
+        failWhile([&](qint64 ms) { return reopens() < 3 && ms < 20000; });
+        QCOMPARE(reopens(), 3);
+        failWhile([](qint64 ms) { return ms < 2500; });
         QCOMPARE(reopens(), 3);
         QVERIFY(slot(0)->interface);
         QCOMPARE(usbdevs_dev_vendor_request_in(slot(0), 0x1E, 0, 0, 64, buf, &got), T_ERR_FAIL);
