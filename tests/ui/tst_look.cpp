@@ -19,6 +19,7 @@
 #include "fontsubstitutions.h"
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
+#include "updatesettings.h"
 
 namespace {
 
@@ -74,12 +75,7 @@ void TestLook::initTestCase()
         QDir dir = QFileInfo(s.fileName()).dir();
         QVERIFY(!dir.exists() || dir.removeRecursively());
     }
-    {
-        QSettings s(QSettings::IniFormat, QSettings::UserScope, FILE_DIR, FILE_NAME);
-        s.setValue("Update/Host", "127.0.0.1:1");
-        s.sync();
-        QCOMPARE(s.status(), QSettings::NoError);
-    }
+    storePortSetting("Update", "Host", "127.0.0.1:1");
     // As the program does before it builds the window.
     installFontSubstitutions(QLocale(QLocale::English));
     window = new MainWindow;
