@@ -31,6 +31,15 @@ const QStringList &trackKeys()
     return keys;
 }
 
+// Whatever the file holds, a knob position handed on lies on its knob's
+// scale (0..127): a byte would wrap 256 and more onto other positions.
+uint8_t knob(unsigned short position)
+{
+    if (position > 127)
+        abort();
+    return uint8_t(position);
+}
+
 void readTrack(DataManager &s, const QString &key)
 {
     s.getTrackSelect(key);
@@ -52,22 +61,22 @@ void readTrack(DataManager &s, const QString &key)
     // The knob positions as the reload hands them to the conversions.
     const bool eqOn = s.getTrackEq(key);
     const bool lowCut = s.getEqLowCutFilter(key);
-    DataManager::exchangeEqGain(uint8_t(s.getEqHighGainPosition(key)));
-    DataManager::exchangeEqGain(uint8_t(s.getEqHighMidGainPosition(key)));
-    DataManager::exchangeEqGain(uint8_t(s.getEqLowMidGainPosition(key)));
-    DataManager::exchangeEqGain(uint8_t(s.getEqLowGainPosition(key)));
-    DataManager::exchangeEqHighFreq(uint8_t(s.getEqHighFreqPosition(key)));
-    DataManager::exchangeEqMidFreq(uint8_t(s.getEqHighMidFreqPosition(key)));
-    DataManager::exchangeEqMidFreq(uint8_t(s.getEqLowMidFreqPosition(key)));
-    DataManager::exchangeEqLowFreq(uint8_t(s.getEqLowFreqPosition(key)));
-    DataManager::exchangeEqMidq(uint8_t(s.getEqHighMidQPosition(key)));
-    DataManager::exchangeEqMidq(uint8_t(s.getEqLowMidQPosition(key)));
+    DataManager::exchangeEqGain(knob(s.getEqHighGainPosition(key)));
+    DataManager::exchangeEqGain(knob(s.getEqHighMidGainPosition(key)));
+    DataManager::exchangeEqGain(knob(s.getEqLowMidGainPosition(key)));
+    DataManager::exchangeEqGain(knob(s.getEqLowGainPosition(key)));
+    DataManager::exchangeEqHighFreq(knob(s.getEqHighFreqPosition(key)));
+    DataManager::exchangeEqMidFreq(knob(s.getEqHighMidFreqPosition(key)));
+    DataManager::exchangeEqMidFreq(knob(s.getEqLowMidFreqPosition(key)));
+    DataManager::exchangeEqLowFreq(knob(s.getEqLowFreqPosition(key)));
+    DataManager::exchangeEqMidq(knob(s.getEqHighMidQPosition(key)));
+    DataManager::exchangeEqMidq(knob(s.getEqLowMidQPosition(key)));
     const bool compOn = s.getTrackComp(key);
-    DataManager::exchangeCompThreshold(uint8_t(s.getCompThresholdPosition(key)));
-    DataManager::exchangeCompRatio(uint8_t(s.getCompRatioPosition(key)));
-    DataManager::exchangeCompGain(uint8_t(s.getCompGainPosition(key)));
-    DataManager::exchangeCompAttack(uint8_t(s.getCompAttackPosition(key)));
-    DataManager::exchangeCompRelease(uint8_t(s.getCompReleasePosition(key)));
+    DataManager::exchangeCompThreshold(knob(s.getCompThresholdPosition(key)));
+    DataManager::exchangeCompRatio(knob(s.getCompRatioPosition(key)));
+    DataManager::exchangeCompGain(knob(s.getCompGainPosition(key)));
+    DataManager::exchangeCompAttack(knob(s.getCompAttackPosition(key)));
+    DataManager::exchangeCompRelease(knob(s.getCompReleasePosition(key)));
     Q_UNUSED(eqOn);
     Q_UNUSED(lowCut);
     Q_UNUSED(compOn);
