@@ -172,8 +172,8 @@ for cycle in $(seq 1 "$cycles"); do
     echo plug >"$ctl"
     [ -n "$fault" ] && [[ $fault != dead-opens* ]] && echo "$fault" >"$ctl"
     # A re-opened unit reads as re-plugged: its warning comes, and the
-    # window reloads once it is answered (the 100 ms tick that shows it
-    # sits in it till then).
+    # window reloads it while the warning is still open; the warning is
+    # answered as it comes.
     if wait_for 150 answered_and_sent "$from"; then
         resent=$((resent + 1))
     else
