@@ -407,11 +407,14 @@ void UpdateInformation::openUpdate(const QString &volumeRoot)
         return;
     }
 
+    // Called outside the lock, so a hook may itself set certificates.
+    CheckedHook hook;
     {
         QMutexLocker lock(&extraCaLock);
-        if (checkedHook)
-            checkedHook(item);
+        hook = checkedHook;
     }
+    if (hook)
+        hook(item);
 
     // The updater still runs in its volume's folder, beside what came with it.
     const bool started = firmware ? QProcess::startDetached(copy, {}, QFileInfo(item).path())
