@@ -604,8 +604,7 @@ unsigned short knobPosition(DataManager &store, const QString &key, const KnobKe
     return value > kMaxKnob ? knob.defaultPosition : value;
 }
 
-void storeKnob(DataManager &, const QString &key, const KnobKeys &knob, int position,
-               const QVariant &value)
+void storeKnob(const QString &key, const KnobKeys &knob, int position, const QVariant &value)
 {
     writeSettings(FILE_NAME, key, {{knob.position, position}, {knob.value, value}});
 }
@@ -614,77 +613,77 @@ void storeKnob(DataManager &, const QString &key, const KnobKeys &knob, int posi
 
 void DataManager::notifyCompThreshold(QString key, int position, QString text)
 {
-    storeKnob(*this, key, kCompThreshold, position, text);
+    storeKnob(key, kCompThreshold, position, text);
 }
 
 void DataManager::notifyCompRatio(QString key, int position, QString text)
 {
-    storeKnob(*this, key, kCompRatio, position, text);
+    storeKnob(key, kCompRatio, position, text);
 }
 
 void DataManager::notifyCompGain(QString key, int position, int value)
 {
-    storeKnob(*this, key, kCompGain, position, value);
+    storeKnob(key, kCompGain, position, value);
 }
 
 void DataManager::notifyCompAttack(QString key, int position, int value)
 {
-    storeKnob(*this, key, kCompAttack, position, value);
+    storeKnob(key, kCompAttack, position, value);
 }
 
 void DataManager::notifyCompRelease(QString key, int position, int value)
 {
-    storeKnob(*this, key, kCompRelease, position, value);
+    storeKnob(key, kCompRelease, position, value);
 }
 
 void DataManager::notifyEqHighGain(QString key, int position, int value)
 {
-    storeKnob(*this, key, kEqHighGain, position, value);
+    storeKnob(key, kEqHighGain, position, value);
 }
 
 void DataManager::notifyEqHighMidGain(QString key, int position, int value)
 {
-    storeKnob(*this, key, kEqHighMidGain, position, value);
+    storeKnob(key, kEqHighMidGain, position, value);
 }
 
 void DataManager::notifyEqLowMidGain(QString key, int position, int value)
 {
-    storeKnob(*this, key, kEqLowMidGain, position, value);
+    storeKnob(key, kEqLowMidGain, position, value);
 }
 
 void DataManager::notifyEqLowGain(QString key, int position, int value)
 {
-    storeKnob(*this, key, kEqLowGain, position, value);
+    storeKnob(key, kEqLowGain, position, value);
 }
 
 void DataManager::notifyEqHighFreq(QString key, int position, QString text)
 {
-    storeKnob(*this, key, kEqHighFreq, position, text);
+    storeKnob(key, kEqHighFreq, position, text);
 }
 
 void DataManager::notifyEqHighMidFreq(QString key, int position, QString text)
 {
-    storeKnob(*this, key, kEqHighMidFreq, position, text);
+    storeKnob(key, kEqHighMidFreq, position, text);
 }
 
 void DataManager::notifyEqLowMidFreq(QString key, int position, QString text)
 {
-    storeKnob(*this, key, kEqLowMidFreq, position, text);
+    storeKnob(key, kEqLowMidFreq, position, text);
 }
 
 void DataManager::notifyEqLowFreq(QString key, int position, QString text)
 {
-    storeKnob(*this, key, kEqLowFreq, position, text);
+    storeKnob(key, kEqLowFreq, position, text);
 }
 
 void DataManager::notifyEqHighMidQPosition(QString key, int position, QString text)
 {
-    storeKnob(*this, key, kEqHighMidQ, position, text);
+    storeKnob(key, kEqHighMidQ, position, text);
 }
 
 void DataManager::notifyEqLowMidQPosition(QString key, int position, QString text)
 {
-    storeKnob(*this, key, kEqLowMidQ, position, text);
+    storeKnob(key, kEqLowMidQ, position, text);
 }
 
 unsigned short DataManager::getCompThresholdPosition(QString key)
