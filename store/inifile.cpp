@@ -1,3 +1,7 @@
+// The reader and writer are modelled on Qt's own INI code in QSettings and
+// keep its helpers' names, so the two can be compared when Qt changes its
+// format. That code is Qt's, under its licence (LGPL-3.0); this file is
+// offered under the same terms.
 #include "inifile.h"
 
 #include <QDataStream>
