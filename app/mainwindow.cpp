@@ -9,6 +9,7 @@
 
 #include "datamanager.h"
 #include "defines.h"
+#include "desktoplook.h"
 #include "ui_mainwindow.h"
 #include "updatesettings.h"
 #include "updatesoftware.h"
@@ -41,11 +42,14 @@ MainWindow::MainWindow(QWidget *parent)
       updateSoftware(nullptr)
 {
     ui->setupUi(this);
+    installDesktopLook(this);
     findStripWidgets();
     setFixedSize(sizeHint());
 
     {
+        // The file also holds the update and help settings, kept as UTF-8.
         QSettings geometry(QSettings::NativeFormat, QSettings::UserScope, FILE_DIR, REG_NAME);
+        geometry.setIniCodec("UTF-8");
         geometry.beginGroup(kGeometryGroup);
         restoreGeometry(geometry.value(kGeometryKey).toByteArray());
         geometry.endGroup();
@@ -110,6 +114,7 @@ MainWindow::~MainWindow()
 {
     {
         QSettings geometry(QSettings::NativeFormat, QSettings::UserScope, FILE_DIR, REG_NAME);
+        geometry.setIniCodec("UTF-8");
         geometry.beginGroup(kGeometryGroup);
         geometry.setValue(kGeometryKey, saveGeometry());
         geometry.endGroup();

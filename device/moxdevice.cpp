@@ -46,10 +46,19 @@ bool MoxDevice::is_selected()
 {
     // Sticky: a selected handle counts as present even if the unit has gone;
     // a failing request tells the layers above.
-    if (handle.dev)
-        return true;
-    rescan();
-    return handle.dev != nullptr;
+    if (!handle.dev)
+        rescan();
+    if (!handle.dev)
+        return false;
+    // The USB layer had to open the unit again after its handle went dead:
+    // nothing sent in between arrived. Answering absent once makes the
+    // layers above reload it as after a re-plug; the next poll selects it
+    // again.
+    if (usbdevs_dev_take_reopened(handle.dev)) {
+        handle.dev = nullptr;
+        return false;
+    }
+    return true;
 }
 
 bool MoxDevice::get_version(unsigned short *version)

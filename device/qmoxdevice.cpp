@@ -13,6 +13,11 @@ namespace {
 
 const unsigned long kQuitWaitMs = 2000;
 const unsigned long kTerminateWaitMs = 1000;
+// Part of the quit wait in which the worker may finish what is queued (the
+// last changes before the window closed) before anything is cut short. A
+// request takes a few milliseconds plus the 10 ms pause; one that hangs
+// ends by its transfer timeout anyway, so this keeps shutdown within that.
+const unsigned long kDrainWaitMs = 300;
 
 bool isInput(int ch_type, uchar ch_no)
 {
@@ -108,13 +113,21 @@ QMoxDevice::QMoxDevice(QObject *parent)
 
 QMoxDevice::~QMoxDevice()
 {
-    // Make a transfer loop in progress give up first, so quit() is taken
-    // up at once instead of after the loop has run to its bounds.
-    moxctl_request_stop(true);
+    // Values held back behind a request in flight are the latest ones the
+    // user set; no result will come to send them, so they are queued now.
+    sendMarked();
     // A thread still waiting for the application object ends here.
     thread->requestInterruption();
-    thread->quit();
-    if (!thread->wait(kQuitWaitMs)) {
+    // The worker first carries out what is queued: the quit is queued
+    // behind it. Only what is still running after that gets a stop
+    // request, so a hanging transfer loop gives up at its next step.
+    QThread *t = thread.get();
+    QMetaObject::invokeMethod(worker.get(), [t] { t->quit(); }, Qt::QueuedConnection);
+    if (!thread->wait(kDrainWaitMs)) {
+        moxctl_request_stop(true);
+        thread->quit();
+    }
+    if (!thread->wait(kQuitWaitMs - kDrainWaitMs)) {
         thread->terminate();
         if (!thread->wait(kTerminateWaitMs)) {
             // Destroying a running thread aborts the program; leaving it is
@@ -127,6 +140,30 @@ QMoxDevice::~QMoxDevice()
     worker.reset();
     thread.reset();
     moxctl_request_stop(false);
+}
+
+template <typename Cache, typename Send>
+static void sendAllMarked(Cache &cache, Send send)
+{
+    for (auto &e : cache.entry) {
+        if (e.marked) {
+            e.marked = 0;
+            cache.state = QMoxDevice::kInFlight;
+            send(e);
+        }
+    }
+}
+
+void QMoxDevice::sendMarked()
+{
+    sendAllMarked(assign_cache, [this](const AssignEntry &e) { sendAssign(e); });
+    sendAllMarked(eq_cache, [this](const EqEntry &e) { sendEq(e); });
+    sendAllMarked(comp_cache, [this](const CompEntry &e) { sendComp(e); });
+    sendAllMarked(fader_cache, [this](const ValueEntry &e) { sendFader(e); });
+    sendAllMarked(pan_cache, [this](const ValueEntry &e) { sendPan(e); });
+    sendAllMarked(mute_cache, [this](const FlagEntry &e) { sendMute(e); });
+    sendAllMarked(solo_cache, [this](const FlagEntry &e) { sendSolo(e); });
+    sendAllMarked(phase_cache, [this](const FlagEntry &e) { sendPhase(e); });
 }
 
 void QMoxDevice::requestRead(int &state, void (QMoxDevice::*request)())
@@ -470,7 +507,12 @@ bool QMoxDevice::get_grmeter(moxmsg_data_ch_t ch_type, uchar ch_no, unsigned sho
 bool QMoxDevice::is_selected()
 {
     emit sig_is_selected();
-    return presence_answer;
+    // An absence the worker answered is reported to one poll even when a
+    // later answer has already overtaken it (answers come in a burst when
+    // the worker was busy): the caller's reload after a loss hangs on it.
+    const bool present = presence_answer && !absence_unread;
+    absence_unread = false;
+    return present;
 }
 
 bool QMoxDevice::deselect()
@@ -523,6 +565,8 @@ void QMoxDevice::recv_deselect(bool ret)
 void QMoxDevice::recv_is_selected(bool ret)
 {
     presence_answer = ret;
+    if (!ret)
+        absence_unread = true;
 }
 
 void QMoxDevice::recv_get_product_name(bool ret, QString name)

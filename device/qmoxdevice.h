@@ -27,7 +27,9 @@ public:
     // Builds the worker (USB discovery and the start-up identity reads run
     // here, on the calling thread), then the device thread.
     explicit QMoxDevice(QObject *parent = nullptr);
-    // Stops the device thread: quit, 2000 ms, terminate, 1000 ms.
+    // Stops the device thread: it finishes what is queued (up to 300 ms),
+    // then a stop request cuts short what still hangs; quit within 2000 ms
+    // in all, else terminate and 1000 ms more.
     ~QMoxDevice() override;
 
     // Parameter operations: false at once for a target outside the accepted
@@ -175,6 +177,9 @@ public:
 
 private:
     void requestRead(int &state, void (QMoxDevice::*request)());
+    // Queues every marked entry at once (at shutdown, when no result will
+    // come to send them one by one).
+    void sendMarked();
     void sendFader(const ValueEntry &e) { emit sig_set_fader(e.ch_type, e.ch_no, e.data); }
     void sendPan(const ValueEntry &e) { emit sig_set_pan(e.ch_type, e.ch_no, e.data); }
     void sendMute(const FlagEntry &e) { emit sig_set_mute(e.ch_type, e.ch_no, e.on != 0); }
@@ -194,6 +199,7 @@ private:
     bool name_result = false;
     bool deselect_answer = false;
     bool presence_answer = false;
+    bool absence_unread = false; // a false presence answer no poll has returned yet
 
     SetCache<AssignEntry, kLineOuts> assign_cache{};
     SetCache<EqEntry, kInputs * kBands> eq_cache{};

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QThread>
+#include <QTimer>
 
 #include <libusb.h>
 
@@ -18,6 +19,8 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -54,6 +57,47 @@ struct Event {
     libusb_hotplug_event what;
 };
 
+using Clock = std::chrono::steady_clock;
+
+// A unit can enumerate before it answers (a fast re-plug, firmware still
+// starting): its node then opens but every transfer fails with an I/O error,
+// or the open itself fails. Such a handle is given up after this long of
+// nothing but I/O errors (and at least kDeadFailures of them, so that two
+// failures far apart are not taken for a dead handle) and the device is
+// opened again.
+const Clock::duration kDeadAfter = std::chrono::milliseconds(1000);
+const int kDeadFailures = 3;
+// Opens are tried this many times, the first at once, then after 100, 200,
+// 400 and 800 ms.
+const int kOpenAttempts = 5;
+const int kFirstRetryMs = 100;
+// A unit whose fresh handle fails the same way again is given up after this
+// many re-opens without one transfer getting through in between, so a
+// broken unit does not come and go for ever.
+const int kMaxReopens = 3;
+
+// How the transfers on one slot's handle have been going. Guarded by the
+// table mutex, like the slot.
+struct SlotHealth {
+    bool failing = false;   // every transfer since `since` failed with an I/O error
+    Clock::time_point since;
+    int failures = 0;
+    bool dead = false;      // due to be opened again by the owner thread
+    bool reopened = false;  // opened again; not yet seen by a presence look-up
+    int reopens = 0;        // re-opens with no transfer through since
+};
+
+// A device waiting to be opened (again).
+struct PendingOpen {
+    libusb_device *device = nullptr; // referenced
+    int attempts = 0;
+    Clock::time_point due;
+    bool held = false;  // was in a slot: announced, and announced as removed if it goes
+    int reopens = 0;
+    int preferred = -1; // the slot it had
+    char name[64] = {};
+};
+
 // Discovery state of one table. Never freed: a late hot-plug callback may
 // still point at it.
 struct Discovery {
@@ -63,6 +107,8 @@ struct Discovery {
     bool released = false;
     std::mutex queue_mutex;
     std::deque<Event> queue;
+    SlotHealth health[USBDEVS_MAX_DEVS]; // under the table mutex
+    std::vector<PendingOpen> pending;     // the owner thread's only
 };
 
 // Discovery starts during static initialisation, possibly before this file's
@@ -77,6 +123,7 @@ struct Registry {
     std::mutex mutex;
     std::vector<Discovery *> discoveries;
     QPointer<QObject> notifiers; // child of the application object
+    QPointer<QTimer> retry;      // wakes the owner thread for a due open
 };
 
 Registry &registry()
@@ -114,6 +161,17 @@ Discovery *discovery_of(usbdevs_t *table)
     return table ? static_cast<Discovery *>(table->notification_port) : nullptr;
 }
 
+// Wakes the thread that applies events to the table (its event loop
+// watches this descriptor).
+void wake_owner()
+{
+    if (g_wake_fd >= 0) {
+        const uint64_t one = 1;
+        ssize_t ignored = write(g_wake_fd, &one, sizeof one);
+        (void)ignored;
+    }
+}
+
 int LIBUSB_CALL on_hotplug(libusb_context *, libusb_device *device, libusb_hotplug_event what,
                            void *user_data)
 {
@@ -124,11 +182,7 @@ int LIBUSB_CALL on_hotplug(libusb_context *, libusb_device *device, libusb_hotpl
             return 1; // deregisters
         d->queue.push_back({libusb_ref_device(device), what});
     }
-    if (g_wake_fd >= 0) {
-        const uint64_t one = 1;
-        ssize_t ignored = write(g_wake_fd, &one, sizeof one);
-        (void)ignored;
-    }
+    wake_owner();
     return 0;
 }
 
@@ -180,6 +234,10 @@ void arm_notifiers()
         QObject::connect(n, &QSocketNotifier::activated, notifiers.data(),
                          [] { usbdevs_refresh(); });
     }
+    auto *retry = new QTimer(notifiers.data());
+    retry->setSingleShot(true);
+    QObject::connect(retry, &QTimer::timeout, notifiers.data(), [] { usbdevs_refresh(); });
+    registry().retry = retry;
     // Events may have queued before the application object existed.
     usbdevs_refresh();
 }
@@ -231,6 +289,180 @@ usbdevs_dev_t *slot_of_device(usbdevs_t *table, libusb_device *device)
         if (slot.interface && slot.notification == device)
             return &slot;
     return nullptr;
+}
+
+// The health record of a slot; null for a slot of no started table. Table
+// mutex held.
+SlotHealth *health_of(usbdevs_dev_t *dev)
+{
+    Discovery *d = dev ? discovery_of(dev->table) : nullptr;
+    if (!d || dev < dev->table->devs || dev >= dev->table->devs + USBDEVS_MAX_DEVS)
+        return nullptr;
+    return &d->health[dev - dev->table->devs];
+}
+
+// Books one transfer's outcome on its slot (table mutex held). Only I/O
+// errors count against a handle: a stall or a timeout is the unit answering,
+// or busy, not a handle nobody answers on.
+void note_transfer(usbdevs_dev_t *dev, int result)
+{
+    SlotHealth *h = health_of(dev);
+    if (!h)
+        return;
+    if (result != LIBUSB_ERROR_IO) {
+        h->failing = false;
+        h->failures = 0;
+        if (result >= 0)
+            h->reopens = 0;
+        return;
+    }
+    const Clock::time_point now = Clock::now();
+    if (!h->failing) {
+        h->failing = true;
+        h->since = now;
+        h->failures = 0;
+    }
+    h->failures++;
+    if (!h->dead && h->reopens < kMaxReopens && h->failures >= kDeadFailures &&
+        now - h->since >= kDeadAfter) {
+        h->dead = true;
+        wake_owner(); // the owner thread closes and reopens it
+    }
+}
+
+// A note on standard error beside the registry names; standard output keeps
+// its defined lines.
+void print_note(const char *name, const char *what)
+{
+    fprintf(stderr, "%s: %s\n", name, what);
+    fflush(stderr);
+}
+
+PendingOpen *pending_of(Discovery *d, libusb_device *device)
+{
+    for (PendingOpen &p : d->pending)
+        if (p.device == device)
+            return &p;
+    return nullptr;
+}
+
+// Closes the handles found dead, keeping their devices for opening again.
+// Owner thread.
+void close_dead(Discovery *d)
+{
+    usbdevs_t *table = d->table;
+    for (int i = 0; i < USBDEVS_MAX_DEVS; ++i) {
+        usbdevs_dev_t &slot = table->devs[i];
+        PendingOpen p;
+        libusb_device_handle *handle;
+        {
+            std::lock_guard<std::mutex> lock(g_table_mutex);
+            SlotHealth &h = d->health[i];
+            if (!slot.interface || !h.dead)
+                continue;
+            handle = slot.interface;
+            p.device = slot.notification;
+            p.held = true;
+            p.reopens = h.reopens + 1;
+            p.preferred = i;
+            p.due = Clock::now();
+            snprintf(p.name, sizeof p.name, "%s", slot.name ? slot.name : "");
+            free(slot.name);
+            slot.name = nullptr;
+            slot.interface = nullptr;
+            slot.notification = nullptr;
+            slot.location = 0;
+            h = SlotHealth();
+        }
+        // No request can be using the handle: they hold the table mutex.
+        libusb_close(handle);
+        print_note(p.name, "every transfer failed for a second; opening the unit again");
+        d->pending.push_back(p);
+    }
+}
+
+// Fills a free slot, the preferred one if it is free, with an opened device.
+// False when no slot is free. Owner thread.
+bool fill_slot(Discovery *d, const PendingOpen &p, libusb_device_handle *handle)
+{
+    usbdevs_t *table = d->table;
+    char name[64];
+    uint32_t location = 0;
+    bool located = false;
+    describe(p.device, name, sizeof name, &location, &located);
+    std::lock_guard<std::mutex> lock(g_table_mutex);
+    usbdevs_dev_t *slot = nullptr;
+    if (p.preferred >= 0 && !table->devs[p.preferred].interface)
+        slot = &table->devs[p.preferred];
+    for (int i = 0; !slot && i < USBDEVS_MAX_DEVS; ++i)
+        if (!table->devs[i].interface)
+            slot = &table->devs[i];
+    if (!slot)
+        return false;
+    SlotHealth &h = d->health[slot - table->devs];
+    h = SlotHealth();
+    h.reopens = p.reopens;
+    // What was sent to the dead handle never arrived: the layers above must
+    // see this as a new arrival of the unit.
+    h.reopened = p.held;
+    slot->table = table;
+    slot->name = strdup(name);
+    slot->location = location;
+    slot->notification = libusb_ref_device(p.device);
+    slot->interface = handle; // last: the slot is occupied from here
+    return true;
+}
+
+// Tries the opens that are due, and arms the retry timer for the next one.
+// Owner thread.
+void open_pending(Discovery *d)
+{
+    const Clock::time_point now = Clock::now();
+
+    for (size_t k = 0; k < d->pending.size();) {
+        PendingOpen &p = d->pending[k];
+        if (p.due > now) {
+            ++k;
+            continue;
+        }
+        libusb_device_handle *handle = nullptr;
+        const int r = libusb_open(p.device, &handle);
+        bool done = false;
+        if (r == LIBUSB_SUCCESS && handle) {
+            if (fill_slot(d, p, handle)) {
+                print_note(p.name, p.held ? "opened again" : "opened");
+            } else {
+                libusb_close(handle);
+                print_note(p.name, "opened again, but no slot is free; ignored");
+            }
+            done = true;
+        } else if (++p.attempts >= kOpenAttempts) {
+            print_note(p.name, "cannot be opened; unplug it and plug it in again");
+            if (p.held) { // it was in a slot: it is gone now
+                print_line(kLineRemoved, "removed\n");
+                print_name(p.name);
+            }
+            done = true;
+        } else {
+            p.due = now + std::chrono::milliseconds(kFirstRetryMs << (p.attempts - 1));
+        }
+        if (done) {
+            libusb_unref_device(p.device);
+            d->pending.erase(d->pending.begin() + long(k));
+        } else {
+            ++k;
+        }
+    }
+    if (d->pending.empty())
+        return;
+    Clock::time_point next = d->pending.front().due;
+    for (const PendingOpen &p : d->pending)
+        next = std::min(next, p.due);
+    QTimer *retry = registry().retry.data();
+    if (retry && QThread::currentThread() == retry->thread()) {
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(next - now).count();
+        retry->start(int(std::max<long long>(1, ms)));
+    }
 }
 
 } // namespace
@@ -286,9 +518,11 @@ t_err_t usbdevs_added(usbdevs_t *table)
             std::lock_guard<std::mutex> lock(g_table_mutex);
             known = slot_of_device(table, e.device);
         }
+        PendingOpen *waiting = pending_of(d, e.device);
         if (e.what == LIBUSB_HOTPLUG_EVENT_DEVICE_ARRIVED) {
-            // A second report of a device already held changes nothing.
-            if (!known) {
+            // A second report of a device already held, or waiting to be
+            // opened, changes nothing.
+            if (!known && !waiting) {
                 print_line(kLineAdded, "Device added\n");
                 usbdevs_dev_t *free_slot = nullptr;
                 {
@@ -302,16 +536,42 @@ t_err_t usbdevs_added(usbdevs_t *table)
                 // No free slot: announced and ignored.
                 if (free_slot) {
                     free_slot->table = table;
-                    if (usbdevs_dev_added(free_slot, e.device) != T_ERR_OK)
+                    if (usbdevs_dev_added(free_slot, e.device) != T_ERR_OK) {
                         print_error_code(kLineAddFailed, T_ERR_FAIL);
+                        // Tried again, backing off: the node may not be
+                        // ready yet.
+                        PendingOpen p;
+                        p.device = libusb_ref_device(e.device);
+                        p.attempts = 1;
+                        p.due = Clock::now() + std::chrono::milliseconds(kFirstRetryMs);
+                        uint32_t location;
+                        bool located;
+                        describe(e.device, p.name, sizeof p.name, &location, &located);
+                        d->pending.push_back(p);
+                    }
                 }
             }
         } else if (known) {
             usbdevs_dev_notified(known, e.what);
+        } else if (waiting) {
+            // Gone before it could be opened again.
+            if (waiting->held) {
+                print_line(kLineRemoved, "removed\n");
+                print_name(waiting->name);
+            }
+            libusb_unref_device(waiting->device);
+            d->pending.erase(d->pending.begin() + (waiting - d->pending.data()));
         }
         // A removal of a device in no slot changes nothing.
         libusb_unref_device(e.device);
     }
+    {
+        std::lock_guard<std::mutex> lock(d->queue_mutex);
+        if (d->released)
+            return T_ERR_OK;
+    }
+    close_dead(d);
+    open_pending(d);
     return T_ERR_OK;
 }
 
@@ -336,6 +596,8 @@ t_err_t usbdevs_dev_added(usbdevs_dev_t *dev, libusb_device *device)
         print_error(kLineLocation);
 
     std::lock_guard<std::mutex> lock(g_table_mutex);
+    if (SlotHealth *h = health_of(dev))
+        *h = SlotHealth();
     dev->name = strdup(name);
     dev->location = location;
     dev->notification = libusb_ref_device(device);
@@ -362,6 +624,8 @@ t_err_t usbdevs_dev_terminated(usbdevs_dev_t *dev)
         handle = dev->interface;
         device = dev->notification;
         name = dev->name;
+        if (SlotHealth *h = health_of(dev))
+            *h = SlotHealth();
         dev->interface = nullptr;
         dev->notification = nullptr;
         dev->name = nullptr;
@@ -403,6 +667,16 @@ t_err_t usbdevs_refresh(void)
     return T_ERR_OK;
 }
 
+int usbdevs_dev_take_reopened(usbdevs_dev_t *dev)
+{
+    std::lock_guard<std::mutex> lock(g_table_mutex);
+    SlotHealth *h = dev && dev->interface ? health_of(dev) : nullptr;
+    if (!h || !h->reopened)
+        return 0;
+    h->reopened = false;
+    return 1;
+}
+
 t_err_t usbdevs_get_dev(usbdevs_t *table, usbdevs_dev_t **dev, int n)
 {
     std::lock_guard<std::mutex> lock(g_table_mutex);
@@ -433,6 +707,9 @@ void usbdevs_release(usbdevs_t *table)
             libusb_unref_device(e.device);
         d->queue.clear();
     }
+    for (PendingOpen &p : d->pending)
+        libusb_unref_device(p.device);
+    d->pending.clear();
     if (g_context)
         libusb_hotplug_deregister_callback(g_context, d->callback);
     std::vector<std::pair<libusb_device_handle *, libusb_device *>> open;
@@ -469,6 +746,7 @@ t_err_t usbdevs_dev_vendor_request_out(usbdevs_dev_t *dev, uint8_t request, uint
     const int r = libusb_control_transfer(dev->interface, kTypeOut, request, value, index,
                                           static_cast<unsigned char *>(const_cast<void *>(data)),
                                           length, kTransferTimeoutMs);
+    note_transfer(dev, r);
     if (r < 0) {
         print_error_code(kLineOut, unsigned(r));
         return T_ERR_FAIL;
@@ -490,6 +768,7 @@ t_err_t usbdevs_dev_vendor_request_in(usbdevs_dev_t *dev, uint8_t request, uint1
     const int r = libusb_control_transfer(dev->interface, kTypeIn, request, value, index,
                                           static_cast<unsigned char *>(data), length,
                                           kTransferTimeoutMs);
+    note_transfer(dev, r);
     if (r < 0) {
         print_error_code(kLineIn, unsigned(r));
         return T_ERR_FAIL;

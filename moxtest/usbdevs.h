@@ -48,6 +48,10 @@ int usbdevs_dev_exist(usbdevs_dev_t *dev);
 // Handles pending libusb events without waiting and applies what they
 // queued; does nothing off the thread that started discovery.
 t_err_t usbdevs_refresh(void);
+// 1 once after the slot's device was closed and opened again because every
+// transfer on its handle failed: whatever was sent meanwhile never arrived,
+// so the caller treats the unit as newly arrived. 0 otherwise.
+int usbdevs_dev_take_reopened(usbdevs_dev_t *dev);
 // The n-th occupied slot (from 0) in slot order.
 t_err_t usbdevs_get_dev(usbdevs_t *table, usbdevs_dev_t **dev, int n);
 // Stops discovery for a table that does not live for the whole run (tests):

@@ -11,12 +11,20 @@ packages=(
   libusb-1.0-0-dev libssl-dev libzip-dev
   # simulated unit for tests and demos
   umockdev libumockdev-dev libglib2.0-dev
+  # fuzz targets (clang's libFuzzer and sanitizer runtimes)
+  clang libclang-rt-14-dev
   # fonts the panel substitutes for its Windows/macOS faces
   fonts-liberation fonts-ipafont-gothic fonts-wqy-microhei fonts-dejavu-core
   # running headless: tests, screenshots
   xvfb xauth x11-apps imagemagick
+  # the re-plug stress run: drives the panel, counts its threads and sockets
+  xdotool iproute2 procps
   # opening links and downloaded packages
   xdg-utils
+  # building and checking the Debian package (cpack -G DEB)
+  dpkg-dev file desktop-file-utils
+  # the benchmarks' count of system calls
+  strace
 )
 
 if [ "$(id -u)" -ne 0 ]; then

@@ -1,20 +1,20 @@
 #include "datamanager.h"
 
 #include <QAudioDeviceInfo>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QHash>
 #include <QRegularExpression>
 #include <QSettings>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
+#include <map>
+#include <memory>
 #include <string>
-#include <sys/stat.h>
-#include <time.h>
+
+#include "inifile.h"
+#include "settingsfile.h"
 
 // Keys and groups of the settings files. Plain character constants, so they
 // are ready before any static initialisation runs.
@@ -94,126 +94,47 @@ constexpr unsigned char kEqLowCut = 255;
 constexpr unsigned char kEqNoQ = 255;
 constexpr unsigned char kMaxKnob = 127;
 
-// One settings object per access: built, used for one key and destroyed (the
-// destruction writes the file), so nothing is ever held in memory.
-class SettingsAccess
+// The two settings files, each parsed once and read again only when the
+// file on disk is another one (see SettingsFile). They lie where QSettings
+// puts user-scope INI files of FILE_DIR; the folder is asked of QSettings for
+// the organisation alone, so the settings file itself is never read by it.
+SettingsFile &settingsFile(const QString &application)
 {
-public:
-    SettingsAccess(const QString &application, const QString &group)
-        : settings(QSettings::IniFormat, QSettings::UserScope, FILE_DIR, application)
-    {
-        settings.setIniCodec("UTF-8");
-        settings.beginGroup(group);
+    static std::map<QString, std::unique_ptr<SettingsFile>> files;
+    std::unique_ptr<SettingsFile> &file = files[application];
+    if (!file) {
+        file = std::make_unique<SettingsFile>([application] {
+            QString path = QSettings(QSettings::IniFormat, QSettings::UserScope, FILE_DIR).fileName();
+            path.chop(int(std::strlen(".ini")));
+            return path + QLatin1Char('/') + application + QStringLiteral(".ini");
+        });
     }
-    ~SettingsAccess() { settings.endGroup(); }
-    QSettings settings;
-};
-
-// Qt keeps a parsed INI file and reuses it while the file's size and
-// modification time (to the millisecond) are those it last saw. A file of the
-// same size written within the same clock tick as the time Qt noted (a scene
-// copied over ours right after a change) would be taken for the old one:
-// reads would return the old values and the next write would put them back.
-// So after each access to a file modified within the last second, its time,
-// size and a digest of its content are noted; before the next access a file
-// with that same time and size but other content gets its time set one
-// second back, which makes Qt read it again. Older files cannot be mistaken
-// (no later write carries their time) and cost only a stat.
-struct FileMark {
-    QString path;
-    qint64 mtimeMs;
-    qint64 size;
-    QByteArray digest;
-};
-
-QHash<QString, FileMark> &fileMarks()
-{
-    static QHash<QString, FileMark> marks; // by application name
-    return marks;
+    return *file;
 }
 
-bool fileTimeAndSize(const QString &path, struct timespec *mtime, qint64 *mtimeMs, qint64 *size)
-{
-    struct stat st;
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return false;
-    *mtime = st.st_mtim;
-    *mtimeMs = qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
-    *size = st.st_size;
-    return true;
-}
+using SettingValues = QVector<QPair<QString, QVariant>>;
 
-QByteArray digestOf(const QString &path)
+// Every key of one change goes to the file in one replacement.
+void writeSettings(const QString &application, const QString &group, const SettingValues &values)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha1);
-}
-
-void checkBeforeAccess(const QString &application)
-{
-    QHash<QString, FileMark> &marks = fileMarks();
-    const auto it = marks.constFind(application);
-    if (it == marks.constEnd())
-        return;
-    const FileMark mark = *it;
-    marks.erase(it);
-    struct timespec mtime;
-    qint64 mtimeMs, size;
-    if (!fileTimeAndSize(mark.path, &mtime, &mtimeMs, &size))
-        return; // gone: Qt notices that by itself
-    if (mtimeMs != mark.mtimeMs || size != mark.size)
-        return; // Qt sees the change by itself
-    if (digestOf(mark.path) == mark.digest)
-        return;
-    struct timespec past;
-    ::clock_gettime(CLOCK_REALTIME, &past);
-    past.tv_sec -= 1;
-    const struct timespec times[2] = {{0, UTIME_OMIT}, past};
-    ::utimensat(AT_FDCWD, QFile::encodeName(mark.path).constData(), times, 0);
-}
-
-void markAfterAccess(const QString &application, const QString &path)
-{
-    struct timespec mtime;
-    qint64 mtimeMs, size;
-    if (!fileTimeAndSize(path, &mtime, &mtimeMs, &size))
-        return;
-    struct timespec now;
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    if (mtime.tv_sec < now.tv_sec - 1
-        || (mtime.tv_sec == now.tv_sec - 1 && mtime.tv_nsec <= now.tv_nsec))
-        return;
-    fileMarks().insert(application, FileMark{path, mtimeMs, size, digestOf(path)});
-}
-
-void writeSetting(const QString &application, const QString &group, const QString &key,
-                  const QVariant &value)
-{
-    checkBeforeAccess(application);
-    QString path;
-    {
-        SettingsAccess access(application, group);
-        access.settings.setValue(key, value);
-        path = access.settings.fileName();
+    SettingValues full;
+    for (const auto &kv : values) {
+        const QString key = IniDocument::fullKey(group, kv.first);
+        if (!key.isEmpty())
+            full.append(qMakePair(key, kv.second));
     }
-    markAfterAccess(application, path);
+    if (!full.isEmpty())
+        settingsFile(application).setValues(full);
 }
 
 QVariant readSetting(const QString &application, const QString &group, const QString &key,
                      const QVariant &fallback)
 {
-    checkBeforeAccess(application);
-    QString path;
+    const QString full = IniDocument::fullKey(group, key);
+    if (full.isEmpty())
+        return QVariant(); // as QSettings answers an empty key
     QVariant value;
-    {
-        SettingsAccess access(application, group);
-        value = access.settings.value(key, fallback);
-        path = access.settings.fileName();
-    }
-    markAfterAccess(application, path);
-    return value;
+    return settingsFile(application).value(full, &value) ? value : fallback;
 }
 
 const QString &trackKey(int index)
@@ -248,7 +169,7 @@ DataManager::~DataManager() = default;
 
 void DataManager::saveSetting(QString group, QString key, QVariant value)
 {
-    writeSetting(FILE_NAME, group, key, value);
+    writeSettings(FILE_NAME, group, {qMakePair(key, value)});
 }
 
 unsigned short DataManager::loadSetting(QString group, QString key)
@@ -346,7 +267,7 @@ bool DataManager::getDoNotInfoMessage()
 
 void DataManager::notifySceneMemoryName(QString key, QString name)
 {
-    writeSetting(SCENE_FILE_NAME, kGroupSceneMemory, key, name);
+    writeSettings(SCENE_FILE_NAME, kGroupSceneMemory, {qMakePair(key, QVariant(name))});
 }
 
 QString DataManager::getSceneMemoryName(QString key)
@@ -496,8 +417,7 @@ signed char DataManager::exchangeFaderValueToLevel(QString value)
 
 void DataManager::notifyTrackFader(QString key, int position, QString value)
 {
-    saveSetting(key, kFaderPos, position);
-    saveSetting(key, kFaderValue, value);
+    writeSettings(FILE_NAME, key, {{kFaderPos, position}, {kFaderValue, value}});
 
     const auto level = static_cast<unsigned char>(exchangeFaderValueToLevel(value));
     unsigned char numbers[2];
@@ -532,7 +452,7 @@ unsigned char DataManager::exchangePanLabelToNum(QString label)
     if (label == QLatin1String("C")) {
         k = 0;
     } else {
-        static const QRegularExpression form(QStringLiteral("^([LR])([1-9]|1[0-9]|20)$"));
+        static const QRegularExpression form(QStringLiteral("\\A([LR])([1-9]|1[0-9]|20)\\z"));
         const QRegularExpressionMatch m = form.match(label);
         if (!m.hasMatch())
             return 255;
@@ -546,8 +466,7 @@ unsigned char DataManager::exchangePanLabelToNum(QString label)
 
 void DataManager::notifyTrackPan(QString key, int position, QString value)
 {
-    saveSetting(key, kPanPos, position);
-    saveSetting(key, kPanValue, value);
+    writeSettings(FILE_NAME, key, {{kPanPos, position}, {kPanValue, value}});
 
     const unsigned char pan = exchangePanLabelToNum(value);
     // No label gives 255 (-1 is never a pan value): send nothing rather than
@@ -676,94 +595,95 @@ bool DataManager::getComputerOutToStereoBus()
 
 namespace {
 
+// A position outside the knob's scale (a hand-edited file) reads as the
+// knob's default, as a missing one does: the channel records hold a byte,
+// where 256 would wrap to 0 and a low gain of 255 would switch low cut on.
 unsigned short knobPosition(DataManager &store, const QString &key, const KnobKeys &knob)
 {
     const unsigned short value = store.loadSetting(key, knob.position);
-    return value == kAbsent ? knob.defaultPosition : value;
+    return value > kMaxKnob ? knob.defaultPosition : value;
 }
 
-void storeKnob(DataManager &store, const QString &key, const KnobKeys &knob, int position,
-               const QVariant &value)
+void storeKnob(const QString &key, const KnobKeys &knob, int position, const QVariant &value)
 {
-    store.saveSetting(key, knob.position, position);
-    store.saveSetting(key, knob.value, value);
+    writeSettings(FILE_NAME, key, {{knob.position, position}, {knob.value, value}});
 }
 
 } // namespace
 
 void DataManager::notifyCompThreshold(QString key, int position, QString text)
 {
-    storeKnob(*this, key, kCompThreshold, position, text);
+    storeKnob(key, kCompThreshold, position, text);
 }
 
 void DataManager::notifyCompRatio(QString key, int position, QString text)
 {
-    storeKnob(*this, key, kCompRatio, position, text);
+    storeKnob(key, kCompRatio, position, text);
 }
 
 void DataManager::notifyCompGain(QString key, int position, int value)
 {
-    storeKnob(*this, key, kCompGain, position, value);
+    storeKnob(key, kCompGain, position, value);
 }
 
 void DataManager::notifyCompAttack(QString key, int position, int value)
 {
-    storeKnob(*this, key, kCompAttack, position, value);
+    storeKnob(key, kCompAttack, position, value);
 }
 
 void DataManager::notifyCompRelease(QString key, int position, int value)
 {
-    storeKnob(*this, key, kCompRelease, position, value);
+    storeKnob(key, kCompRelease, position, value);
 }
 
 void DataManager::notifyEqHighGain(QString key, int position, int value)
 {
-    storeKnob(*this, key, kEqHighGain, position, value);
+    storeKnob(key, kEqHighGain, position, value);
 }
 
 void DataManager::notifyEqHighMidGain(QString key, int position, int value)
 {
-    storeKnob(*this, key, kEqHighMidGain, position, value);
+    storeKnob(key, kEqHighMidGain, position, value);
 }
 
 void DataManager::notifyEqLowMidGain(QString key, int position, int value)
 {
-    storeKnob(*this, key, kEqLowMidGain, position, value);
+    storeKnob(key, kEqLowMidGain, position, value);
 }
 
 void DataManager::notifyEqLowGain(QString key, int position, int value)
 {
-    storeKnob(*this, key, kEqLowGain, position, value);
+    storeKnob(key, kEqLowGain, position, value);
 }
 
 void DataManager::notifyEqHighFreq(QString key, int position, QString text)
 {
-    storeKnob(*this, key, kEqHighFreq, position, text);
+    storeKnob(key, kEqHighFreq, position, text);
 }
 
 void DataManager::notifyEqHighMidFreq(QString key, int position, QString text)
 {
-    storeKnob(*this, key, kEqHighMidFreq, position, text);
+    storeKnob(key, kEqHighMidFreq, position, text);
 }
 
 void DataManager::notifyEqLowMidFreq(QString key, int position, QString text)
 {
-    storeKnob(*this, key, kEqLowMidFreq, position, text);
+    storeKnob(key, kEqLowMidFreq, position, text);
 }
 
 void DataManager::notifyEqLowFreq(QString key, int position, QString text)
 {
-    storeKnob(*this, key, kEqLowFreq, position, text);
+    storeKnob(key, kEqLowFreq, position, text);
 }
 
 void DataManager::notifyEqHighMidQPosition(QString key, int position, QString text)
 {
-    storeKnob(*this, key, kEqHighMidQ, position, text);
+    storeKnob(key, kEqHighMidQ, position, text);
 }
 
 void DataManager::notifyEqLowMidQPosition(QString key, int position, QString text)
 {
-    storeKnob(*this, key, kEqLowMidQ, position, text);
+    storeKnob(key, kEqLowMidQ, position, text);
 }
 
 unsigned short DataManager::getCompThresholdPosition(QString key)

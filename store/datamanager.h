@@ -1,7 +1,8 @@
 // The parameter store: every mixer and panel parameter lives in the settings
-// file, read and written one key at a time with nothing kept in memory; what
-// the unit holds is converted to device values and handed to the device
-// proxy. Called from the GUI thread only.
+// file; every read sees the file as it is on disk, and every change is on
+// disk before the operation returns. What the unit holds is converted to
+// device values and handed to the device proxy. Called from the GUI thread
+// only.
 #pragma once
 
 #include <QList>
@@ -26,7 +27,8 @@ public:
     DataManager(const DataManager &) = delete;
     DataManager &operator=(const DataManager &) = delete;
 
-    // Settings file access: one fresh settings object per call.
+    // Settings file access. A parse of the file is kept only while the file
+    // on disk is provably the one parsed (see SettingsFile).
     void saveSetting(QString group, QString key, QVariant value);
     unsigned short loadSetting(QString group, QString key); // 157 when missing
     bool loadSettingBool(QString group, QString key);       // false when missing

@@ -5,8 +5,14 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QVector>
 
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <zip.h>
 
@@ -69,6 +75,7 @@ bool writeEntry(zip_t *zip, const Entry &e, const QString &path, qint64 *budget,
     if (!in)
         return fail(error, QStringLiteral("cannot read %1").arg(e.relative));
     char buffer[64 * 1024];
+    zip_uint64_t written = 0;
     bool ok = true;
     for (;;) {
         const zip_int64_t n = zip_fread(in, buffer, sizeof buffer);
@@ -78,7 +85,13 @@ bool writeEntry(zip_t *zip, const Entry &e, const QString &path, qint64 *budget,
         }
         if (n == 0)
             break;
-        // The declared sizes were checked already; this holds the real ones.
+        // The declared sizes were checked already, but the library does not
+        // hold an entry to its header: count the real bytes against both.
+        written += static_cast<zip_uint64_t>(n);
+        if (written > e.size) {
+            ok = fail(error, QStringLiteral("entry larger than its header says: %1").arg(e.relative));
+            break;
+        }
         *budget -= n;
         if (*budget < 0) {
             ok = fail(error, QStringLiteral("archive unpacks too large"));
@@ -89,11 +102,45 @@ bool writeEntry(zip_t *zip, const Entry &e, const QString &path, qint64 *budget,
             break;
         }
     }
+    if (ok && written != e.size)
+        ok = fail(error, QStringLiteral("entry shorter than its header says: %1").arg(e.relative));
     zip_fclose(in);
     out.close();
-    if (!ok)
-        out.remove();
     return ok;
+}
+
+// rename(2) that never replaces what is already there.
+bool renameNew(const QString &from, const QString &to)
+{
+    const QByteArray f = QFile::encodeName(from);
+    const QByteArray t = QFile::encodeName(to);
+    if (renameat2(AT_FDCWD, f.constData(), AT_FDCWD, t.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL)
+        return false;
+    // A file system without the flag: the folders are our own private ones,
+    // so looking first is enough.
+    struct stat st;
+    return lstat(t.constData(), &st) != 0 && errno == ENOENT && std::rename(f.constData(), t.constData()) == 0;
+}
+
+// Moves everything the staging folder holds into dest. Nothing is put over
+// an existing name; on a clash what was moved goes back, so dest is as it was.
+bool moveInto(const QDir &staging, const QDir &dest, QString *error)
+{
+    const QStringList names =
+        staging.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    QStringList moved;
+    for (const QString &name : names) {
+        if (renameNew(staging.filePath(name), dest.filePath(name))) {
+            moved << name;
+            continue;
+        }
+        for (const QString &back : qAsConst(moved))
+            renameNew(dest.filePath(back), staging.filePath(back));
+        return fail(error, QStringLiteral("already in the folder: %1").arg(name));
+    }
+    return true;
 }
 
 } // namespace
@@ -178,12 +225,22 @@ bool safeUnzip(const QString &archivePath, const QString &destDir, QString *erro
         }
     }
 
+    // Everything is written into a fresh private folder inside dest and
+    // moved up only when the whole archive came out right; any refusal on
+    // the way removes that folder whole.
+    std::unique_ptr<QTemporaryDir> staging;
+    if (ok) {
+        staging = std::make_unique<QTemporaryDir>(dest.filePath(QStringLiteral(".unpack-XXXXXX")));
+        if (!staging->isValid())
+            ok = fail(error, QStringLiteral("cannot create a folder to unpack into"));
+    }
+    const QDir stage(ok ? staging->path() : QString());
     qint64 budget = maxBytes;
     for (int i = 0; ok && i < entries.size(); ++i) {
         const Entry &e = entries[i];
-        const QString path = dest.filePath(e.relative);
+        const QString path = stage.filePath(e.relative);
         const QString folder = e.isDir ? path : QFileInfo(path).path();
-        if (!dest.mkpath(folder)) {
+        if (!stage.mkpath(folder)) {
             ok = fail(error, QStringLiteral("cannot create folder for %1").arg(e.relative));
             break;
         }
@@ -191,5 +248,7 @@ bool safeUnzip(const QString &archivePath, const QString &destDir, QString *erro
             ok = writeEntry(zip, e, path, &budget, error);
     }
     zip_discard(zip);
-    return ok;
+    if (ok)
+        ok = moveInto(stage, dest, error);
+    return ok; // staging goes, with whatever is still in it
 }

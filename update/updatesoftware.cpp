@@ -62,7 +62,8 @@ UpdateSoftware::UpdateSoftware(QObject *parent)
       progressBar(nullptr),
       stage(SoftwareStageOpen)
 {
-    worker.setSettings(loadUpdateSettings());
+    const UpdateSettings settings = loadUpdateSettings();
+    worker.setSettings(settings);
     workerThread = new QThread();
     worker.moveToThread(workerThread);
     connect(&worker, SIGNAL(finishedInformation(QString)), this, SLOT(saveInformation(QString)));
@@ -83,7 +84,6 @@ UpdateSoftware::UpdateSoftware(QObject *parent)
     newsBox.noButton->close();
     newsBox.setWindowModality(Qt::ApplicationModal);
 
-    const UpdateSettings settings = loadUpdateSettings();
     const QString site = language == kRowJapanese ? settings.japaneseSite : settings.englishSite;
     errorBox.setIcon(QMessageBox::Warning);
     errorBox.setWindowTitle(t.updateInfoTitle);
@@ -325,7 +325,7 @@ void UpdateSoftware::openDownloadFileInfo()
 
     connect(cancelButton, SIGNAL(clicked()), this, SLOT(cancelDownload()));
     connect(cancelButton, SIGNAL(clicked()), &worker, SLOT(cancelDownload()));
-    connect(&worker, SIGNAL(progressValueChanged(int)), progressBar, SLOT(setValue(int)));
+    connect(&worker, SIGNAL(progressValueChanged(int)), this, SLOT(showDownloadProgress(int)));
     connect(&worker, SIGNAL(progressValueChanged(int)), this, SLOT(enableCanselButton(int)));
     downloadWindow->show();
 }
@@ -336,13 +336,27 @@ void UpdateSoftware::enableCanselButton(int)
         cancelButton->setEnabled(true);
 }
 
+void UpdateSoftware::showDownloadProgress(int percent)
+{
+    if (!progressBar)
+        return;
+    // While the server does not tell the size, a busy bar instead of a
+    // percentage that means nothing.
+    if (percent < 0) {
+        progressBar->setRange(0, 0);
+        return;
+    }
+    progressBar->setRange(0, 100);
+    progressBar->setValue(percent);
+}
+
 void UpdateSoftware::closeDownloadFileInfo()
 {
     if (!downloadWindow)
         return;
     disconnect(cancelButton, SIGNAL(clicked()), this, SLOT(cancelDownload()));
     disconnect(cancelButton, SIGNAL(clicked()), &worker, SLOT(cancelDownload()));
-    disconnect(&worker, SIGNAL(progressValueChanged(int)), progressBar, SLOT(setValue(int)));
+    disconnect(&worker, SIGNAL(progressValueChanged(int)), this, SLOT(showDownloadProgress(int)));
     disconnect(&worker, SIGNAL(progressValueChanged(int)), this, SLOT(enableCanselButton(int)));
     downloadWindow->close();
     delete downloadWindow;

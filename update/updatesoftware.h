@@ -61,6 +61,7 @@ private slots:
     void cancelDownload();
     void showMsgBoxError();
     void enableCanselButton(int);
+    void showDownloadProgress(int percent);
 
 private:
     void showInformationMassage();

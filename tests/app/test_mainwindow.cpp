@@ -15,6 +15,7 @@
 #include "defines.h"
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
+#include "updatesettings.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ private slots:
         Q_INIT_RESOURCE(resources);
         // The update checker asks its host for the update document when the
         // window is built; point it at a closed local port.
-        storeValue("Update/Host", "127.0.0.1:1");
+        storePortSetting("Update", "Host", "127.0.0.1:1");
     }
 
     void startPage_data()

@@ -22,6 +22,7 @@
 #include "modalwatcher.h"
 #include "ui_mainwindow.h"
 #include "unitsim.h"
+#include "updatesettings.h"
 
 namespace wintest {
 
@@ -217,7 +218,7 @@ inline bool freshSettings()
     QDir dir = QFileInfo(settingsPath()).dir();
     if (dir.exists() && !dir.removeRecursively())
         return false;
-    storeValue("Update/Host", "127.0.0.1:1");
+    storePortSetting("Update", "Host", "127.0.0.1:1");
     return true;
 }
 

@@ -2,6 +2,7 @@
 // the simulated unit and a private settings folder.
 
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QDialog>
 #include <QLineEdit>
 #include <QMenu>
@@ -95,6 +96,12 @@ struct RenameAnswer {
 class TestWindowScenes : public QObject
 {
     Q_OBJECT
+
+public slots:
+    void openUrl(const QUrl &url) { openedUrls << url; }
+
+private:
+    QList<QUrl> openedUrls;
 
 private slots:
     void initTestCase()
@@ -257,6 +264,32 @@ private slots:
         QCOMPARE(w.ui->label_panDisplay1->text(), QString("R5"));
         QCOMPARE(w.ui->label_panKnob1->x(), 25);
         QTRY_COMPARE(input(1).pan, 32);
+    }
+
+    // The update and help settings belong to this installation, not to the
+    // mixer: a scene saved with other ones does not bring those back.
+    void loadKeepsUpdateAndHelpSettings()
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        storePortSetting("Help", "EnglishSite", "https://before.example");
+        storePortSetting("Update", "VolumesFolder", "/before/volumes");
+        START_WINDOW(w);
+        action(w, "actionSave_1")->trigger();
+        storePortSetting("Help", "EnglishSite", "https://after.example");
+        storePortSetting("Update", "VolumesFolder", "/after/volumes");
+        w.ui->pB_Mute1->click();
+        const int reloads = reloadsReceived();
+
+        action(w, "actionLoad_1")->trigger();
+        QTRY_COMPARE(reloadsReceived(), reloads + 1);
+        QVERIFY(!w.ui->pB_Mute1->isChecked()); // the scene did load
+        QDesktopServices::setUrlHandler("https", this, "openUrl");
+        w.ui->actionProduct_Information->trigger();
+        QDesktopServices::unsetUrlHandler("https");
+        QCOMPARE(openedUrls, QList<QUrl>{QUrl("https://after.example/product/mox-tessor/top")});
+        const UpdateSettings s = loadUpdateSettings();
+        QCOMPARE(s.volumesFolder, QString("/after/volumes"));
+        QCOMPARE(s.host, QString("127.0.0.1:1"));
     }
 
     void loadMissingScene()

@@ -44,6 +44,18 @@ struct KnobAccess {
 
 const int kNoStatic = -1000;
 
+// The position each knob reads when nothing in its scale is stored.
+int defaultPosition(const QString &name)
+{
+    static const QMap<QString, int> defaults = {
+        {"highGain", 61},  {"highMidGain", 61}, {"lowMidGain", 61}, {"lowGain", 61},
+        {"lowMidQ", 36},   {"highMidQ", 36},    {"lowFreq", 20},    {"lowMidFreq", 28},
+        {"highMidFreq", 54}, {"highFreq", 60},  {"threshold", 127}, {"ratio", 0},
+        {"compGain", 0},   {"attack", 0},       {"release", 0},
+    };
+    return defaults.value(name, -1);
+}
+
 const QMap<QString, KnobAccess> &knobs()
 {
     using D = DialControl;
@@ -297,8 +309,8 @@ void TestDialControl::dragSteps_data()
     QTest::newRow("beyond the top is dropped")
         << "threshold" << 120 << QVector<int>{30, 31} << QVector<int>{127, 126};
     QTest::newRow("at 127 moving up") << "ratio" << 127 << QVector<int>{45, 40} << QVector<int>{127, 127};
-    QTest::newRow("stored above the scale, sideways move")
-        << "attack" << 300 << QVector<int>{50} << QVector<int>{127};
+    QTest::newRow("stored above the scale starts at the default")
+        << "attack" << 300 << QVector<int>{50} << QVector<int>{0};
     QTest::newRow("nothing stored starts at the default")
         << "highMidGain" << -1 << QVector<int>{49, 48} << QVector<int>{62, 63};
 }
@@ -331,18 +343,18 @@ void TestDialControl::frames_data()
     QTest::addColumn<int>("frame");
 
     const QVector<QPair<int, int>> common = {
-        {-5, 0},  {0, 0},   {10, 0},  {11, 1},  {15, 1},  {16, 2},  {40, 6},  {41, 7},
+        {-5, 10}, {0, 0},   {10, 0},  {11, 1},  {15, 1},  {16, 2},  {40, 6},  {41, 7},
         {50, 7},  {51, 8},  {60, 9},  {61, 10}, {65, 10}, {66, 11}, {80, 13}, {81, 14},
         {90, 14}, {91, 15}, {115, 19}, {116, 20}, {127, 20},
     };
     for (const auto &c : common)
         QTest::addRow("gain %d", c.first) << "highGain" << c.first << c.second;
-    const QVector<QPair<int, int>> q = {{-1, 0},  {17, 0},  {18, 3},  {36, 7},   {54, 10},
-                                        {72, 14}, {107, 17}, {108, 20}, {300, 20}};
+    const QVector<QPair<int, int>> q = {{-1, 7},  {17, 0},  {18, 3},  {36, 7},   {54, 10},
+                                        {72, 14}, {107, 17}, {108, 20}, {300, 7}};
     for (const auto &c : q)
         QTest::addRow("Q %d", c.first) << "lowMidQ" << c.first << c.second;
     const QVector<QPair<int, int>> ratio = {{0, 0},   {6, 1},   {18, 4},  {29, 5},  {30, 7},
-                                            {83, 18}, {84, 19}, {127, 19}, {1000, 19}};
+                                            {83, 18}, {84, 19}, {127, 19}, {1000, 0}};
     for (const auto &c : ratio)
         QTest::addRow("ratio %d", c.first) << "ratio" << c.first << c.second;
 }
@@ -353,7 +365,8 @@ void TestDialControl::frames()
     QFETCH(int, position);
     QFETCH(int, frame);
 
-    // A negative position reaches the knobs as a stored 16-bit value.
+    // A negative position is stored as its 16-bit value; like any position
+    // outside the scale it reads as the knob's default.
     storePosition("Track1", name, position < 0 ? 65536 + position : position);
     (controller->*knob(name).load)("Track1");
     QCOMPARE(frameShown(), frame);
@@ -366,10 +379,11 @@ void TestDialControl::aboveScaleKeepsPicture()
     QCOMPARE(frameShown(), 10);
     controller->setDialEncImage(knobWidget, 128);
     QCOMPARE(frameShown(), 10);
+    // A stored position outside the scale reads as the default, 0.
     storePosition("Track1", "compGain", 32767);
     controller->loadCompGain("Track1");
-    QCOMPARE(frameShown(), 10);
-    QCOMPARE(display->text(), QStringLiteral("20"));
+    QCOMPARE(frameShown(), 0);
+    QCOMPARE(display->text(), QStringLiteral("0"));
 }
 
 void TestDialControl::texts_data()
@@ -391,32 +405,32 @@ void TestDialControl::texts_data()
         {"lowMidGain", 65, "0", 0},        {"lowMidGain", 66, "1", 1},
         {"highMidGain", 120, "11", 11},    {"highMidGain", 121, "12", 12},
         {"highMidGain", 127, "12", 12},    {"highGain", -1, "0", 0},
-        {"highGain", 65535, "-12", -12},   {"lowGain", 200, "0", 0},
+        {"highGain", 65535, "0", 0}    ,   {"lowGain", 200, "0", 0},
         {"lowMidQ", 17, "0.25", 0},        {"lowMidQ", 18, "0.50", 1},
         {"highMidQ", 107, "8.00", 5},      {"highMidQ", 108, "16.00", 6},
         {"highMidQ", 127, "16.00", 6},     {"lowMidQ", -1, "1.00", 2},
-        {"lowMidQ", 40000, "0.25", 0},     {"highMidQ", 999, "16.00", 6},
+        {"lowMidQ", 40000, "1.00", 2},     {"highMidQ", 999, "1.00", 2} ,
         {"lowFreq", 3, "32", 0},           {"lowFreq", 4, "40", 1},
         {"lowFreq", 100, "1.0k", 25},      {"lowFreq", 123, "1.5k", 30},
         {"lowFreq", 124, "1.6k", 31},      {"lowFreq", 127, "1.6k", 31},
-        {"lowFreq", -1, "80", 5},          {"lowFreq", 40000, "32", 0},
-        {"lowFreq", 5000, "1.6k", 31},     {"highFreq", 0, "1.7k", 0},
+        {"lowFreq", -1, "80", 5},          {"lowFreq", 40000, "80", 5},
+        {"lowFreq", 5000, "80", 5}  ,     {"highFreq", 0, "1.7k", 0},
         {"highFreq", 60, "5.0k", 15},      {"highFreq", 127, "18.0k", 31},
-        {"highFreq", -1, "5.0k", 15},      {"highFreq", 700, "18.0k", 31},
+        {"highFreq", -1, "5.0k", 15},      {"highFreq", 700, "5.0k", 15} ,
         {"lowMidFreq", 1, "32", 0},        {"lowMidFreq", 2, "40", 1},
         {"lowMidFreq", 64, "1.7k", 32},    {"highMidFreq", 125, "17.0k", 62},
         {"highMidFreq", 126, "18.0k", 63}, {"highMidFreq", 127, "18.0k", 63},
         {"lowMidFreq", -1, "300", 14},     {"highMidFreq", -1, "1.2k", 27},
-        {"highMidFreq", 40000, "32", 0},   {"lowMidFreq", 9999, "18.0k", 63},
+        {"highMidFreq", 40000, "1.2k", 27},   {"lowMidFreq", 9999, "300", 14},
         {"threshold", 0, "-32", 0},        {"threshold", 39, "-23", 9},
         {"threshold", 40, "-22", 10},      {"threshold", 42, "-22", 10},
         {"threshold", 43, "-21", 11},      {"threshold", 123, "-1", 31},
         {"threshold", 124, "0", 32},       {"threshold", -1, "0", 32},
-        {"threshold", 40000, "-32", 0},    {"threshold", 500, "0", 32},
+        {"threshold", 40000, "0", 32},    {"threshold", 500, "0", 32},
         {"ratio", 0, "1.0:1", 0},          {"ratio", 5, "1.0:1", 0},
         {"ratio", 6, "1.1:1", 1},          {"ratio", 83, "16.0:1", 13},
         {"ratio", 84, "inf:1", 14},        {"ratio", 127, "inf:1", 14},
-        {"ratio", -1, "1.0:1", 0},         {"ratio", 3000, "inf:1", 14},
+        {"ratio", -1, "1.0:1", 0},         {"ratio", 3000, "1.0:1", 0},
         {"compGain", 0, "0", kNoStatic},   {"compGain", 119, "19", kNoStatic},
         {"compGain", 120, "20", kNoStatic}, {"compGain", 40000, "0", kNoStatic},
         {"attack", 0, "2", kNoStatic},     {"attack", 98, "198", kNoStatic},
@@ -442,11 +456,11 @@ void TestDialControl::texts()
     QCOMPARE(knob(name).graphStatic(), graph);
 
     // A copy stores the same text as the value; a stored position outside
-    // the scale is copied as it is.
+    // the scale reads as the knob's default, and that is what is copied.
     (controller->*knob(name).update)("Track1", "Track9");
     QCOMPARE(storedValue("Track9", name), text);
-    if (stored >= 0 && stored < 32768)
-        QCOMPARE(storedPosition("Track9", name), stored);
+    if (stored >= 0)
+        QCOMPARE(storedPosition("Track9", name), stored <= 127 ? stored : defaultPosition(name));
 }
 
 void TestDialControl::doubleClickThenMovesIgnored()

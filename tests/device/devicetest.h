@@ -2,6 +2,8 @@
 // received, and waiting until the proxy has taken up every result.
 #pragma once
 
+#include <cstdio>
+#include <unistd.h>
 #include <vector>
 
 #include <QByteArray>
@@ -13,6 +15,45 @@
 #include "unitsim.h"
 
 namespace devicetest {
+
+// What this process prints on standard output while it lives (the device
+// layers' diagnostics).
+class StdoutCapture
+{
+public:
+    StdoutCapture()
+    {
+        fflush(stdout);
+        file_ = tmpfile();
+        saved_ = dup(1);
+        dup2(fileno(file_), 1);
+    }
+    // What was caught, the test's own failure messages included, shows
+    // after all if the test failed.
+    ~StdoutCapture()
+    {
+        const QByteArray caught = text();
+        dup2(saved_, 1);
+        if (QTest::currentTestFailed())
+            fwrite(caught.constData(), 1, size_t(caught.size()), stdout);
+        close(saved_);
+        fclose(file_);
+    }
+    QByteArray text()
+    {
+        fflush(stdout);
+        QByteArray b;
+        char buf[4096];
+        ssize_t n;
+        for (off_t at = 0; (n = pread(fileno(file_), buf, sizeof buf, at)) > 0; at += n)
+            b.append(buf, int(n));
+        return b;
+    }
+
+private:
+    FILE *file_ = nullptr;
+    int saved_ = -1;
+};
 
 // One item of a control message: tag and value (byte arrays give their length).
 struct Item {

@@ -76,6 +76,8 @@ private slots:
     void meterAndGainReductionReads();
     void debugTextCrossesThreads();
     void presenceThroughUnplugFailedMeterDeselectAndReplug();
+    void deadHandleAfterReplugIsOpenedAgainAndReloaded();
+    void absenceAnsweredInABurstIsStillReported();
     void cleanupTestCase();
 };
 
@@ -619,6 +621,73 @@ void TestDeviceProxy::presenceThroughUnplugFailedMeterDeselectAndReplug()
     QTRY_COMPARE(unit->mixer().input(1).fader, 0x33);
     QTRY_VERIFY(proxy->get_meter(m, MOXCTL_METER_COUNT, &num));
     QCOMPARE(int(num), MOXCTL_METER_COUNT);
+}
+
+// A re-plug whose node the panel opened before the unit answered on it:
+// every transfer fails, so the reload after the re-plug reaches nothing. The
+// USB layer opens the unit again and presence drops once, so the window's
+// reload path runs a second time and the state arrives.
+void TestDeviceProxy::deadHandleAfterReplugIsOpenedAgainAndReloaded()
+{
+    moxctl_meter_info_t m[MOXCTL_METER_COUNT];
+    uchar num = 0;
+    // As the window's 100 ms tick does.
+    auto tick = [&] {
+        if (!proxy->get_meter(m, MOXCTL_METER_COUNT, &num))
+            proxy->deselect();
+        return proxy->is_selected();
+    };
+    QVERIFY(settle(*proxy));
+    unit->unplug();
+    QTRY_VERIFY_WITH_TIMEOUT(!tick(), 10000);
+
+    unit->deadOpens(1);
+    unit->plug();
+    QTRY_VERIFY_WITH_TIMEOUT(tick(), 10000);
+    proxy->initializeParameter(); // the reload after the re-plug
+    proxy->set_fader(IN, 2, 0x21);
+    QVERIFY(settle(*proxy));
+    QCOMPARE(unit->mixer().input(2).fader, unitsim::kUnset); // lost on the dead handle
+
+    QElapsedTimer t;
+    t.start();
+    QTRY_VERIFY_WITH_TIMEOUT(!tick(), 10000);
+    QVERIFY2(t.elapsed() < 5000, qPrintable(QString::number(t.elapsed())));
+    QTRY_VERIFY_WITH_TIMEOUT(tick(), 10000);
+    proxy->initializeParameter(); // the second reload
+    proxy->set_fader(IN, 2, 0x21);
+    QTRY_COMPARE(unit->mixer().input(2).fader, 0x21);
+    QTRY_VERIFY(proxy->get_meter(m, MOXCTL_METER_COUNT, &num));
+    QCOMPARE(int(num), MOXCTL_METER_COUNT);
+}
+
+// While the worker is busy, presence polls queue up and their answers come
+// back together. The one absence among them (a re-opened unit reads absent
+// once) still reaches a poll, or the window would never reload.
+void TestDeviceProxy::absenceAnsweredInABurstIsStillReported()
+{
+    moxctl_meter_info_t m[MOXCTL_METER_COUNT];
+    uchar num = 0;
+    QVERIFY(settle(*proxy));
+    unit->unplug();
+    QTRY_VERIFY_WITH_TIMEOUT((proxy->get_meter(m, MOXCTL_METER_COUNT, &num) || (proxy->deselect(), false),
+                              !proxy->is_selected()), 10000);
+    unit->deadOpens(1);
+    unit->plug();
+    // Metering alone, no presence poll, until the fresh handle answers: the
+    // re-open has happened and no poll has been told yet.
+    QTRY_VERIFY_WITH_TIMEOUT((proxy->get_meter(m, MOXCTL_METER_COUNT, &num), unit->transfers() > 0),
+                             10000);
+    QVERIFY(settle(*proxy));
+
+    unit->stallNext(1, 300);
+    proxy->set_pan(IN, 9, 0x11); // keeps the worker in a transfer for 300 ms
+    proxy->is_selected();       // answered absent (the re-opened unit)...
+    proxy->is_selected();       // ...and present, right after it
+    QVERIFY(settle(*proxy));
+    QCOMPARE(proxy->is_selected(), false);
+    QVERIFY(settle(*proxy));
+    QCOMPARE(proxy->is_selected(), true);
 }
 
 void TestDeviceProxy::cleanupTestCase()

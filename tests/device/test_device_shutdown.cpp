@@ -1,6 +1,6 @@
-// Destroying the proxy while the device thread sits in a transfer the unit
-// does not answer: the thread stops on its own, within the quit wait, and
-// the program goes on.
+// Destroying the proxy: the last changes made before still reach the unit,
+// and while the device thread sits in a transfer the unit does not answer,
+// the thread stops on its own, within the quit wait, and the program goes on.
 #include <memory>
 
 #include <QElapsedTimer>
@@ -21,6 +21,7 @@ class TestDeviceShutdown : public QObject
 
 private slots:
     void initTestCase();
+    void lastChangesBeforeDestructionArrive();
     void quitWhileTransferHangs();
 };
 
@@ -28,6 +29,39 @@ void TestDeviceShutdown::initTestCase()
 {
     QVERIFY(unitsim::inMockEnvironment());
     bed.reset(new unitsim::Testbed(1));
+}
+
+void TestDeviceShutdown::lastChangesBeforeDestructionArrive()
+{
+    unitsim::Unit &unit = bed->unit(0);
+    std::unique_ptr<QMoxDevice> proxy(new QMoxDevice());
+    QVERIFY(settle(*proxy));
+
+    StdoutCapture out;
+    // The first fader value goes out at once, the second waits behind it;
+    // a mute, a routing and a switch are queued beside them.
+    proxy->set_fader(MOXMSG_DATA_CH_INPUT, 1, 5);
+    proxy->set_fader(MOXMSG_DATA_CH_INPUT, 1, 9);
+    proxy->set_fader(MOXMSG_DATA_CH_INPUT, 3, 7);
+    proxy->set_mute(MOXMSG_DATA_CH_INPUT, 2, true);
+    proxy->set_assign_ch(MOXMSG_DATA_CH_COMPUTER, 4, MOXMSG_DATA_CH_LINEOUT, 6);
+    proxy->set_truebypass(true);
+    QElapsedTimer t;
+    t.start();
+    proxy.reset();
+    const qint64 ms = t.elapsed();
+
+    const unitsim::MixerState mixer = unit.mixer();
+    QCOMPARE(mixer.input(1).fader, 9);
+    QCOMPARE(mixer.input(3).fader, 7);
+    QCOMPARE(mixer.input(2).mute, 1);
+    QCOMPARE(mixer.lineOut[5].group, int(MOXMSG_DATA_CH_COMPUTER));
+    QCOMPARE(mixer.lineOut[5].number, 4);
+    QCOMPARE(mixer.trueBypass, 1);
+    const QByteArray printed = out.text();
+    QVERIFY2(!printed.contains("ERROR"), printed.constData());
+    QVERIFY2(ms < 2000, qPrintable(QString::number(ms)));
+    QCOMPARE(moxctl_stop_requested(), false);
 }
 
 void TestDeviceShutdown::quitWhileTransferHangs()

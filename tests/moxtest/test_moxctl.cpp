@@ -79,6 +79,7 @@ class TestMoxCtl : public QObject
 
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void init();
     void cleanup();
 
@@ -182,6 +183,13 @@ void TestMoxCtl::initTestCase()
     m_bed = new unitsim::Testbed(1);
     QCOMPARE(moxctl_group_init(&m_group), T_ERR_OK);
     QTRY_VERIFY(acquire());
+}
+
+void TestMoxCtl::cleanupTestCase()
+{
+    // The table lives in this object, not for the whole run: close its
+    // device and free the slot's name before the object goes.
+    usbdevs_release(&m_group.devs);
 }
 
 void TestMoxCtl::init()

@@ -84,6 +84,9 @@ void TestStoreConversions::panLabel_data()
     QTest::newRow("L05") << "L05" << 255;
     QTest::newRow("lower case") << "r5" << 255;
     QTest::newRow("trailing blank") << "C " << 255;
+    QTest::newRow("trailing line feed") << "R5\n" << 255;
+    QTest::newRow("line feed before") << "\nL5" << 255;
+    QTest::newRow("centre, line feed") << "C\n" << 255;
     QTest::newRow("empty") << "" << 255;
 }
 

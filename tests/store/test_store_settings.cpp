@@ -5,11 +5,22 @@
 #include <QDir>
 #include <QFile>
 #include <QSettings>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QtTest>
 
 #include <functional>
 #include <memory>
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "datamanager.h"
 #include "fullsettings.h"
@@ -44,6 +55,127 @@ bool writeFile(const QString &path, const QByteArray &text)
 }
 
 using storetest::sectionLines;
+
+// What the store says on standard error while it lives. A pipe, not a
+// file, so a limit on file sizes does not cut it short.
+class StderrCapture
+{
+public:
+    StderrCapture()
+    {
+        std::fflush(stderr);
+        if (::pipe2(pipe, O_NONBLOCK | O_CLOEXEC) != 0)
+            return;
+        saved = ::dup(STDERR_FILENO);
+        ::dup2(pipe[1], STDERR_FILENO);
+    }
+    ~StderrCapture() { text(); }
+    QByteArray text()
+    {
+        if (saved >= 0) {
+            std::fflush(stderr);
+            ::dup2(saved, STDERR_FILENO);
+            ::close(saved);
+            ::close(pipe[1]);
+            saved = -1;
+            char buffer[4096];
+            ssize_t n;
+            while ((n = ::read(pipe[0], buffer, sizeof buffer)) > 0)
+                said.append(buffer, int(n));
+            ::close(pipe[0]);
+        }
+        return said;
+    }
+
+private:
+    int pipe[2] = {-1, -1};
+    int saved = -1;
+    QByteArray said;
+};
+
+// A folder in which no file can be made, also for root: first by its
+// permissions, and where they do not hold, by the immutable flag.
+class UnwritableFolder
+{
+public:
+    explicit UnwritableFolder(const QString &path) : path(QFile::encodeName(path))
+    {
+        ::chmod(this->path.constData(), 0555);
+        if (!canCreate()) {
+            works = true;
+            return;
+        }
+        const int fd = ::open(this->path.constData(), O_RDONLY | O_DIRECTORY);
+        int flags = 0;
+        if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+            flags |= FS_IMMUTABLE_FL;
+            immutable = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        }
+        if (fd >= 0)
+            ::close(fd);
+        works = !canCreate();
+    }
+    ~UnwritableFolder()
+    {
+        if (immutable) {
+            const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY);
+            int flags = 0;
+            if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+                flags &= ~FS_IMMUTABLE_FL;
+                ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+            }
+            if (fd >= 0)
+                ::close(fd);
+        }
+        ::chmod(path.constData(), 0755);
+    }
+    bool works = false;
+
+private:
+    bool canCreate() const
+    {
+        const QByteArray probe = path + "/probe";
+        const int fd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        if (fd < 0)
+            return false;
+        ::close(fd);
+        ::unlink(probe.constData());
+        return true;
+    }
+    QByteArray path;
+    bool immutable = false;
+};
+
+// A disk that fills up after a few bytes: writes of this process past the
+// limit fail (with EFBIG) as they would with ENOSPC.
+class FullDisk
+{
+public:
+    FullDisk()
+    {
+        ::getrlimit(RLIMIT_FSIZE, &saved);
+        previous = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit tiny = saved;
+        tiny.rlim_cur = 16;
+        ::setrlimit(RLIMIT_FSIZE, &tiny);
+    }
+    ~FullDisk()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previous);
+    }
+
+private:
+    struct rlimit saved;
+    void (*previous)(int);
+};
+
+// Sets a file's modification time (the access time is left alone).
+bool setModificationTime(const QString &path, const struct timespec &mtime)
+{
+    const struct timespec times[2] = {{0, UTIME_OMIT}, mtime};
+    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
+}
 
 // One getter of the store, its group and key where it reads an integer, and
 // what it gives on an empty folder.
@@ -255,6 +387,22 @@ private slots:
     void replacedWithSameTimeAndSize_data();
     void replacedWithSameTimeAndSize();
     void deletedFileReadsDefaults();
+    void passingOpenFailureIsTriedAgain();
+    void knobOutOfScale_data();
+    void knobOutOfScale();
+    void restoredCopyIsSeen_data();
+    void restoredCopyIsSeen();
+    void failedWriteKeepsFile_data();
+    void failedWriteKeepsFile();
+    void oversizedFileMovedAside_data();
+    void oversizedFileMovedAside();
+    void unchangedValueNotRewritten();
+    void movedFolderIsFollowed();
+    void qsettingsSeesEveryWrite();
+    void writtenAsQSettingsWrites_data();
+    void writtenAsQSettingsWrites();
+    void readAsQSettingsReads_data();
+    void readAsQSettingsReads();
     void deviceFactsWithoutUnit();
 
 private:
@@ -385,7 +533,8 @@ void TestStoreSettings::valuesReadBack()
 }
 
 // What a corrupt or hand-edited file reads as: integers are taken as their
-// low 16 bits, texts that are no number as 0, and only 157 is the marker.
+// low 16 bits, texts that are no number as 0, and only 157 is the marker; a
+// knob position outside the knob's scale reads as the knob's default.
 void TestStoreSettings::wrongForms_data()
 {
     QTest::addColumn<QByteArray>("stored");
@@ -395,10 +544,11 @@ void TestStoreSettings::wrongForms_data()
     QTest::newRow("no number") << QByteArray("abc") << 0 << 0 << 0;
     QTest::newRow("decimal fraction") << QByteArray("2.5") << 0 << 0 << 0;
     QTest::newRow("empty") << QByteArray("") << 0 << 0 << 0;
-    QTest::newRow("negative") << QByteArray("-1") << 65535 << 65535 << 65535;
-    QTest::newRow("oversized") << QByteArray("70000") << 4464 << 4464 << 4464;
+    QTest::newRow("negative") << QByteArray("-1") << 0 << 65535 << 65535;
+    QTest::newRow("oversized") << QByteArray("70000") << 0 << 4464 << 4464;
     QTest::newRow("157 above 16 bits") << QByteArray("65693") << 0 << 157 << 157;
-    QTest::newRow("above the knob, kept") << QByteArray("200") << 200 << 200 << 200;
+    QTest::newRow("above the knob") << QByteArray("200") << 0 << 200 << 200;
+    QTest::newRow("top of the knob") << QByteArray("127") << 127 << 127 << 127;
 }
 
 void TestStoreSettings::wrongForms()
@@ -559,6 +709,485 @@ void TestStoreSettings::deletedFileReadsDefaults()
     store->notifyTrackSolo("Track2", true);
     QCOMPARE(sectionLines(fileText(settingsFile), "Track1"), QList<QByteArray>());
     QCOMPARE(sectionLines(fileText(settingsFile), "Track2"), QList<QByteArray>{"Solo=true"});
+}
+
+// A failure to open the file that passes (here: no descriptor left) is tried
+// again at the next access; only a refusal of access holds the file shut.
+void TestStoreSettings::passingOpenFailureIsTriedAgain()
+{
+    store->notifyTrackFader("Track1", 200, "-20");
+    QByteArray text = fileText(settingsFile);
+    QVERIFY(text.contains("Fader_value=-20"));
+    text.replace("Fader_value=-20", "Fader_value=-40");
+    const QString copy = dir.filePath("other.ini");
+    QVERIFY(writeFile(copy, text));
+    QCOMPARE(std::rename(QFile::encodeName(copy).constData(),
+                         QFile::encodeName(settingsFile).constData()),
+             0);
+    // Past the short window in which the store compares a fresh file's
+    // bytes, so from now on it goes by the file's identity alone.
+    QTest::qSleep(300);
+    {
+        struct rlimit saved;
+        QCOMPARE(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+        // No descriptor above the highest one open now: filling the gaps
+        // below it leaves none. The folder is opened, not a device node,
+        // which the emulation's preload would keep a table of.
+        int highest = 2;
+        for (const QString &name : QDir("/proc/self/fd").entryList(QDir::Files | QDir::System))
+            highest = std::max(highest, name.toInt());
+        struct rlimit low = saved;
+        low.rlim_cur = rlim_t(highest) + 1;
+        QCOMPARE(::setrlimit(RLIMIT_NOFILE, &low), 0);
+        QList<int> held;
+        const QByteArray folder = QFile::encodeName(dir.path());
+        for (int fd; (fd = ::open(folder.constData(), O_RDONLY | O_CLOEXEC)) >= 0;)
+            held << fd;
+        const int openError = errno;
+        const QString seen = store->getTrackFaderValue("Track1");
+        for (int fd : held)
+            ::close(fd);
+        QCOMPARE(::setrlimit(RLIMIT_NOFILE, &saved), 0);
+        QCOMPARE(openError, EMFILE);
+        QCOMPARE(seen, QStringLiteral("0")); // unreadable this once: the default
+    }
+    QCOMPARE(store->getTrackFaderValue("Track1"), QStringLiteral("-40"));
+    store->notifyTrackMute("Track2", true);
+    QVERIFY(fileText(settingsFile).contains("Fader_value=-40"));
+    QVERIFY(store->getTrackMute("Track2"));
+}
+
+// Knob positions outside 0..127 read as the knob's default: the channel
+// records hold them in a byte, where 256 and more would wrap (511 to 255,
+// the low-cut marker of the low gain; 267 to 11).
+void TestStoreSettings::knobOutOfScale_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<int>("expected"); // -1: the knob's default
+    const QList<Getter> all = getters();
+    for (int i = 0; i < all.size(); ++i) {
+        const QByteArray key = all[i].key ? QByteArray(all[i].key) : QByteArray();
+        if (!key.endsWith("Pos") || key == "Fader_pos" || key == "Pan_pos")
+            continue;
+        for (const char *stored : {"0", "127", "128", "255", "256", "267", "511", "-1", "70000"}) {
+            const int value = QByteArray(stored).toInt();
+            QTest::addRow("%s %s", all[i].name, stored)
+                << i << QByteArray(stored) << (value >= 0 && value <= 127 ? value : -1);
+        }
+    }
+}
+
+void TestStoreSettings::knobOutOfScale()
+{
+    QFETCH(int, row);
+    QFETCH(QByteArray, stored);
+    QFETCH(int, expected);
+    const Getter g = getters().at(row);
+    QVERIFY(writeFile(settingsFile, '[' + QByteArray(g.group) + "]\n" + g.key + '=' + stored + '\n'));
+    QCOMPARE(g.get(*store), expected < 0 ? g.absent : QVariant(expected));
+}
+
+// A copy restored over the settings file with the same size and the same or
+// an earlier modification time (as "cp -p" or a restore from a backup
+// leaves it), at once after a write: the next read sees it and the next
+// write keeps it.
+void TestStoreSettings::restoredCopyIsSeen_data()
+{
+    QTest::addColumn<bool>("aged");    // the file was last changed seconds ago
+    QTest::addColumn<bool>("inPlace"); // written into the file, or renamed over it
+    QTest::addColumn<int>("shift");    // seconds added to the file's modification time
+    QTest::addColumn<bool>("writeFirst");
+    for (bool aged : {false, true}) {
+        for (bool inPlace : {true, false}) {
+            for (int shift : {0, -10}) {
+                for (bool writeFirst : {false, true}) {
+                    QTest::addRow("%s, %s, %s time, then %s", aged ? "old file" : "just written",
+                                  inPlace ? "in place" : "renamed", shift ? "earlier" : "same",
+                                  writeFirst ? "a write" : "a read")
+                        << aged << inPlace << shift << writeFirst;
+                }
+            }
+        }
+    }
+}
+
+void TestStoreSettings::restoredCopyIsSeen()
+{
+    QFETCH(bool, aged);
+    QFETCH(bool, inPlace);
+    QFETCH(int, shift);
+    QFETCH(bool, writeFirst);
+    const QString copy = dir.filePath("restore.ini");
+    for (int round = 0; round < 20; ++round) {
+        store->notifyTrackFader("Track1", 200, "-20");
+        store->notifyTrackMute("Track2", true);
+        struct stat st;
+        QCOMPARE(::stat(QFile::encodeName(settingsFile).constData(), &st), 0);
+        if (aged) {
+            // As if the last change was a while ago; the store has read it since.
+            st.st_mtim.tv_sec -= 5;
+            QVERIFY(setModificationTime(settingsFile, st.st_mtim));
+        }
+        QCOMPARE(store->getTrackFaderValue("Track1"), QStringLiteral("-20"));
+        struct timespec mtime = st.st_mtim;
+        mtime.tv_sec += shift;
+        QByteArray text = fileText(settingsFile);
+        QVERIFY(text.contains("Fader_value=-20"));
+        text.replace("Fader_value=-20", "Fader_value=-40");
+        if (inPlace) {
+            QVERIFY(writeFile(settingsFile, text));
+            QVERIFY(setModificationTime(settingsFile, mtime));
+        } else {
+            QVERIFY(writeFile(copy, text));
+            QVERIFY(setModificationTime(copy, mtime));
+            QCOMPARE(std::rename(QFile::encodeName(copy).constData(),
+                                 QFile::encodeName(settingsFile).constData()),
+                     0);
+        }
+        QCOMPARE(QFileInfo(settingsFile).size(), qint64(st.st_size));
+        if (writeFirst)
+            store->notifyChannelName("Track3", QStringLiteral("round %1").arg(round));
+        QCOMPARE(store->getTrackFaderValue("Track1"), QStringLiteral("-40"));
+        QVERIFY(store->getTrackMute("Track2"));
+        if (writeFirst) {
+            QCOMPARE(store->getChannelName("Track3"), QStringLiteral("round %1").arg(round));
+            QVERIFY(fileText(settingsFile).contains("Fader_value=-40"));
+        }
+    }
+}
+
+namespace {
+
+// Operations that store a position with its text: the older or the newer
+// change, both keys read back as "position|text", and what the newer reads.
+struct TwoKeys {
+    const char *name;
+    std::function<void(DataManager &, bool newer)> write;
+    std::function<QString(DataManager &)> read;
+    const char *newer;
+};
+
+QList<TwoKeys> twoKeyOperations()
+{
+    using D = DataManager;
+    return {
+        {"notifyTrackFader",
+         [](D &d, bool newer) { d.notifyTrackFader("Track1", newer ? 180 : 200, newer ? "-10" : "-20"); },
+         [](D &d) { return QString::number(d.getTrackFaderPosition("Track1")) + '|' + d.getTrackFaderValue("Track1"); },
+         "180|-10"},
+        {"notifyTrackPan",
+         [](D &d, bool newer) { d.notifyTrackPan("Track2", newer ? 89 : 69, newer ? "R10" : "L10"); },
+         [](D &d) {
+             return QString::number(d.getTrackPanPosition("Track2", kTrackEven)) + '|' + d.getTrackPanValue("Track2");
+         },
+         "89|R10"},
+        {"notifyEqHighGain", [](D &d, bool newer) { d.notifyEqHighGain("Track3", newer ? 90 : 70, newer ? 6 : 2); },
+         [](D &d) {
+             return QString::number(d.getEqHighGainPosition("Track3")) + '|'
+                    + d.loadSettingString("Track3", "EqHighGainValue");
+         },
+         "90|6"},
+    };
+}
+
+} // namespace
+
+// A write that cannot be carried out says so on standard error and leaves
+// the file as it was, with neither of the two keys of the change.
+void TestStoreSettings::failedWriteKeepsFile_data()
+{
+    QTest::addColumn<int>("operation");
+    QTest::addColumn<bool>("fullDisk"); // else a folder that takes no new file
+    const QList<TwoKeys> all = twoKeyOperations();
+    for (int i = 0; i < all.size(); ++i) {
+        QTest::addRow("%s, read-only folder", all[i].name) << i << false;
+        QTest::addRow("%s, full disk", all[i].name) << i << true;
+    }
+}
+
+void TestStoreSettings::failedWriteKeepsFile()
+{
+    QFETCH(int, operation);
+    QFETCH(bool, fullDisk);
+    const TwoKeys op = twoKeyOperations().at(operation);
+    op.write(*store, false);
+    store->notifyChannelName("Track4", "Bass");
+    const QString older = op.read(*store);
+    const QByteArray before = fileText(settingsFile);
+    const QString folder = QFileInfo(settingsFile).path();
+    const QStringList entries = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+
+    QByteArray said;
+    {
+        std::unique_ptr<UnwritableFolder> readOnly;
+        std::unique_ptr<FullDisk> full;
+        if (fullDisk) {
+            full = std::make_unique<FullDisk>();
+        } else {
+            readOnly = std::make_unique<UnwritableFolder>(folder);
+            if (!readOnly->works)
+                QSKIP("no way to make a folder read-only here");
+        }
+        StderrCapture capture;
+        op.write(*store, true);
+        said = capture.text();
+        QCOMPARE(op.read(*store), older);
+    }
+    QVERIFY2(said.contains("settings: could not") && said.contains(QFile::encodeName(settingsFile)),
+             said.constData());
+    QCOMPARE(fileText(settingsFile), before);
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), entries); // no temporary left
+    QCOMPARE(store->getChannelName("Track4"), QStringLiteral("Bass"));
+
+    // Once the folder takes files again, the same change is stored whole.
+    op.write(*store, true);
+    QCOMPARE(op.read(*store), QString::fromLatin1(op.newer));
+    op.write(*store, false);
+    QCOMPARE(op.read(*store), older);
+}
+
+// A settings file far larger than the panel ever writes is moved aside
+// whole under a name that says why, and the panel starts from defaults.
+void TestStoreSettings::oversizedFileMovedAside_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("moved");
+    const int limit = 1024 * 1024;
+    const QByteArray head = "[Track1]\nFader_pos=200\nName=";
+    QTest::newRow("one huge value") << head + QByteArray(2 * limit, 'a') + '\n' << true;
+    QByteArray keys = "[Track1]\nFader_pos=200\n";
+    for (int n = 0; keys.size() <= limit; ++n)
+        keys += "[Group" + QByteArray::number(n) + "]\nKey=" + QByteArray::number(n) + '\n';
+    QTest::newRow("many keys") << keys << true;
+    QTest::newRow("at the limit") << head + QByteArray(limit - head.size() - 1, 'a') + '\n' << false;
+}
+
+void TestStoreSettings::oversizedFileMovedAside()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(bool, moved);
+    QVERIFY(writeFile(settingsFile, text));
+    const QDir folder(QFileInfo(settingsFile).path());
+    QByteArray said;
+    {
+        StderrCapture capture;
+        QCOMPARE(int(store->getTrackFaderPosition("Track1")), moved ? 157 : 200);
+        said = capture.text();
+    }
+    const QStringList aside =
+        folder.entryList({QFileInfo(settingsFile).fileName() + ".too-large-*"}, QDir::Files);
+    if (!moved) {
+        QCOMPARE(store->getChannelName("Track1").size(), text.size() - 29);
+        QVERIFY(aside.isEmpty());
+        QVERIFY(said.isEmpty());
+        return;
+    }
+    QCOMPARE(aside.size(), 1);
+    QCOMPARE(fileText(folder.filePath(aside.first())), text); // nothing lost
+    QVERIFY(!QFile::exists(settingsFile));
+    QVERIFY2(said.contains("moved to") && said.contains(QFile::encodeName(aside.first())), said.constData());
+    QCOMPARE(store->getChannelName("Track1"), QString());
+    QVERIFY(folder.entryList({"*.lock"}, QDir::Files | QDir::Hidden).isEmpty());
+
+    // The panel carries on with a file of its own.
+    store->notifyTrackFader("Track1", 180, "-10");
+    QCOMPARE(int(store->getTrackFaderPosition("Track1")), 180);
+    QVERIFY(QFileInfo(settingsFile).size() < 100);
+    QVERIFY(QFile::remove(folder.filePath(aside.first())));
+}
+
+// A change the file already holds is on disk as it stands: the file is not
+// replaced for it; any other change replaces it.
+void TestStoreSettings::unchangedValueNotRewritten()
+{
+    const auto inode = [this] {
+        struct stat st;
+        return ::stat(QFile::encodeName(settingsFile).constData(), &st) == 0 ? st.st_ino : ino_t(0);
+    };
+    store->notifyTrackFader("Track1", 200, "-20");
+    store->notifyTrackMute("Track2", true);
+    const ino_t first = inode();
+    QVERIFY(first != 0);
+    store->notifyTrackFader("Track1", 200, "-20");
+    store->notifyTrackMute("Track2", true);
+    store->saveSetting("Track2", "Mute", "true"); // the same text
+    QCOMPARE(inode(), first);
+    store->notifyTrackFader("Track1", 200, "-21");
+    QVERIFY(inode() != first);
+    QCOMPARE(store->getTrackFaderValue("Track1"), QStringLiteral("-21"));
+}
+
+// A settings folder moved with QSettings::setPath is where the store reads
+// and writes once the old folder is gone.
+void TestStoreSettings::movedFolderIsFollowed()
+{
+    store->notifyChannelName("Track1", "Old");
+    QTemporaryDir other;
+    QVERIFY(other.isValid());
+    const QString moved = other.filePath("ORVANE/Mox-Tessor_Setting.ini");
+    QVERIFY(writeFile(moved, "[Track1]\nName=New\n"));
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, other.path());
+    QVERIFY(QDir(QFileInfo(settingsFile).path()).removeRecursively());
+    const QString name = store->getChannelName("Track1");
+    store->notifyTrackMute("Track2", true);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.path());
+    QCOMPARE(name, QStringLiteral("New"));
+    QVERIFY(sectionLines(fileText(moved), "Track2").contains("Mute=true"));
+    QVERIFY(!QFile::exists(settingsFile));
+    QVERIFY(QDir(QFileInfo(moved).path()).removeRecursively());
+    QCOMPARE(store->getChannelName("Track1"), QString()); // back in the first folder, with no file
+    QVERIFY(QDir().mkpath(QFileInfo(settingsFile).path()));
+}
+
+// QSettings keeps a parse while a file's size and modification time (to the
+// millisecond) stay; whoever reads the file through it sees each of two
+// same-size versions written within one millisecond.
+void TestStoreSettings::qsettingsSeesEveryWrite()
+{
+    for (int step = 0; step < 300; ++step) {
+        const int position = 100 + step % 2;
+        store->notifyCompThreshold("Track1", position, QString::number(position));
+        QSettings reader(settingsFile, QSettings::IniFormat);
+        QCOMPARE(reader.value("Track1/CompThresholdPos").toInt(), position);
+    }
+}
+
+namespace {
+
+struct Change {
+    QString group;
+    QString key;
+    QVariant value;
+};
+
+QList<Change> variedChanges()
+{
+    return {
+        {"Track1", "Fader_value", "infinity "},
+        {"Track1", "Name", "two words"},
+        {"Track2", "Name", " lead"},
+        {"Track3", "Name", "a,b;c=d"},
+        {"Track4", "Name", "quote\" and back\\slash"},
+        {"Track5", "Name", "tab\there\nline"},
+        {"Track6", "Name", "@at"},
+        {"Track7", "Name", QString::fromUtf8("Gesang \xc3\xa4 \xe6\x97\xa5\xe6\x9c\xac")},
+        {"Track8", "Name", QString()},
+        {"Track9", "Name", QString::fromLatin1("x\x01y\x7f")},
+        {"Track1", "Fader_pos", -7},
+        {"Track1", "Mute", true},
+        {"Zeta", "new key", 0.5},
+        {"alpha", "per%cent", 42u},
+        {"General", "Key", "in a group named General"},
+        {"", "TopLevel", "no group"},
+        {"Track1/Sub", "Deep", 1},
+        {"Track10", QString::fromUtf8("\xc3\xbcmlaut"), 2},
+        {"Track11", "List", QStringList{"a", "b c"}},
+        {"Track11", "Bytes", QByteArray("raw\x80")},
+        {"Track11", "Size", QSize(3, 4)},
+        {"Track11", "Nothing", QVariant()},
+        {"Track1", "Fader_value", "-12"},
+    };
+}
+
+} // namespace
+
+// The store writes the very text QSettings writes for the same changes,
+// into an empty, a full and a hand-edited file.
+void TestStoreSettings::writtenAsQSettingsWrites_data()
+{
+    QTest::addColumn<QByteArray>("initial");
+    QTest::newRow("no file") << QByteArray();
+    QTest::newRow("full settings") << storetest::settingsText();
+    QTest::newRow("hand-edited") << QByteArray(
+        "; a comment\n[Track2]\n  Name = spaced  \nMute=true\n\n[Misc]\nMixerTrueBypass=false\n"
+        "[Track2]\nSolo=true\n[general]\nOld=1\n[Track1]\nName=\"quoted, text\"\n"
+        "Fader_value=-3\\\n0\n");
+}
+
+void TestStoreSettings::writtenAsQSettingsWrites()
+{
+    QFETCH(QByteArray, initial);
+    static int serial = 0;
+    const QString reference = dir.filePath(QStringLiteral("reference%1.ini").arg(++serial));
+    if (!initial.isEmpty()) {
+        QVERIFY(writeFile(settingsFile, initial));
+        QVERIFY(writeFile(reference, initial));
+    }
+    QSettings qt(reference, QSettings::IniFormat);
+    qt.setIniCodec("UTF-8");
+    for (const Change &c : variedChanges()) {
+        store->saveSetting(c.group, c.key, c.value);
+        qt.beginGroup(c.group);
+        qt.setValue(c.key, c.value);
+        qt.endGroup();
+        qt.sync();
+        QCOMPARE(qt.status(), QSettings::NoError);
+        QCOMPARE(fileText(settingsFile), fileText(reference));
+    }
+    // What the store answers right after its writes is what the file, read
+    // afresh, holds.
+    const QString copy = dir.filePath(QStringLiteral("reread%1.ini").arg(serial));
+    QVERIFY(writeFile(copy, fileText(settingsFile)));
+    QSettings fresh(copy, QSettings::IniFormat);
+    fresh.setIniCodec("UTF-8");
+    for (const Change &c : variedChanges()) {
+        const QString full = c.group.isEmpty() ? c.key : c.group + '/' + c.key;
+        QCOMPARE(store->loadSettingString(c.group, c.key), fresh.value(full).toString());
+        QCOMPARE(store->loadSetting(c.group, c.key), static_cast<unsigned short>(fresh.value(full).toInt()));
+        QCOMPARE(store->loadSettingBool(c.group, c.key), fresh.value(full).toBool());
+    }
+}
+
+// Every key of a file reads as QSettings reads it: hand-edited forms and a
+// few hundred texts made of the characters that matter to the format.
+void TestStoreSettings::readAsQSettingsReads_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::newRow("full settings") << storetest::settingsText();
+    QTest::newRow("forms") << QByteArray(
+        "TopLevel=1\n[General]\nAlso=2\n[%General]\nKey=3\n[Track1]\nName = \"  quoted  \" \n"
+        "Pan_value=R5\\n\nFader_value=\"infinity \"\nList=a, b ,c\nAt=@@x\nStr=@String(s)\n"
+        "Bytes=@ByteArray(b)\nBad=@Invalid()\nHex=\\x41\\102z\nCut=a;comment\nJoined=a\\\nb\n"
+        "Fader_pos=0x10\nMute=1\nSolo=yes\n%41key=4\nsub\\key=5\n[Track1\\Sub]\nDeep=6\n"
+        "[Track2]\nName=first\n[Track2]\nName=second\n;[Track3]\nno equals sign\n"
+        "\xef\xbb\xbf[Track4]\nName=\xc3\xa4\xe6\x97\xa5\n");
+    QTest::newRow("byte order mark") << QByteArray("\xef\xbb\xbf[Track1]\nName=x\n");
+    QTest::newRow("carriage returns") << QByteArray("[Track1]\r\nName=x\r\nMute=true\r\n");
+    const char *pieces[] = {"[",   "]",  "=",  "\"", "\\", ";",  ",", "%",  "@",  " ",  "\t",
+                            "\n",  "\r", "a",  "B",  "1",  "x",  "#", "U",  "%U00e9", "@@",
+                            "@String(", "@ByteArray(", ")", "General", "Track1", "\xc3\xa4", "\x01",
+                            "\\x4", "0", "true"};
+    QRandomGenerator random(20261218);
+    for (int n = 0; n < 300; ++n) {
+        QByteArray text;
+        const int length = int(random.bounded(1, 60));
+        for (int i = 0; i < length; ++i)
+            text += pieces[random.bounded(int(sizeof pieces / sizeof *pieces))];
+        QTest::addRow("random %d", n) << text;
+    }
+}
+
+void TestStoreSettings::readAsQSettingsReads()
+{
+    QFETCH(QByteArray, text);
+    static int serial = 0;
+    const QString reference = dir.filePath(QStringLiteral("read%1.ini").arg(++serial));
+    QVERIFY(writeFile(reference, text));
+    QVERIFY(writeFile(settingsFile, text));
+    QSettings qt(reference, QSettings::IniFormat);
+    qt.setIniCodec("UTF-8");
+    for (const QString &full : qt.allKeys()) {
+        const int slash = full.indexOf('/');
+        const QString group = slash < 0 ? QString() : full.left(slash);
+        const QString key = slash < 0 ? full : full.mid(slash + 1);
+        const QVariant value = qt.value(full, 157);
+        QCOMPARE(store->loadSettingString(group, key), qt.value(full).toString());
+        QCOMPARE(store->loadSetting(group, key), static_cast<unsigned short>(value.toInt()));
+        QCOMPARE(store->loadSettingBool(group, key), qt.value(full, false).toBool());
+    }
+    // and what QSettings does not find, the store does not find either
+    QCOMPARE(store->loadSetting("Track1", "NoSuchKey"), static_cast<unsigned short>(157));
 }
 
 void TestStoreSettings::deviceFactsWithoutUnit()

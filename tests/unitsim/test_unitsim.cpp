@@ -7,8 +7,14 @@
 #include "usbdevs.h"
 
 #include <fcntl.h>
+#include <linux/usbdevice_fs.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -95,6 +101,12 @@ private slots:
     {
         moxctl_group_init(&group);
         QVERIFY(slot()->interface);
+    }
+
+    void cleanupTestCase()
+    {
+        // The table is this object's: close its device before it goes.
+        usbdevs_release(&group.devs);
     }
 
     void init()
@@ -442,6 +454,36 @@ private slots:
         pollfd p = {fd, POLLOUT, 0};
         QCOMPARE(poll(&p, 1, 0), 0);
         close(fd);
+    }
+
+    // A product may open the node the instant the unit shows up. Watched
+    // from another thread, the node already answers when the device first
+    // becomes visible in sysfs (and so before it is announced).
+    void answersFromTheMomentItIsVisible()
+    {
+        for (int cycle = 0; cycle < 10; ++cycle) {
+            unit().unplug();
+            QTRY_VERIFY_WITH_TIMEOUT(!slot()->interface, 5000);
+            const QByteArray sys = (bed.rootDir() +
+                                    "/sys/devices/pci0000:00/0000:00:14.0/usb1/1-1").toLocal8Bit();
+            QVERIFY(access(sys.constData(), F_OK) != 0);
+            std::atomic<int> answered{-1};
+            std::thread watcher([&] {
+                const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+                while (access(sys.constData(), F_OK) != 0)
+                    if (std::chrono::steady_clock::now() > end)
+                        return;
+                const int fd = open(unit().devNode().toLocal8Bit().constData(), O_RDWR | O_CLOEXEC);
+                uint32_t caps = 0;
+                answered = fd >= 0 && ioctl(fd, USBDEVFS_GET_CAPABILITIES, &caps) == 0 ? 1 : 0;
+                if (fd >= 0)
+                    close(fd);
+            });
+            unit().plug();
+            watcher.join();
+            QVERIFY2(answered == 1, qPrintable(QString("cycle %1: %2").arg(cycle).arg(int(answered))));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(slot()->interface, 5000);
     }
 
     // Device numbers come round again; a node path gets its handler anew.

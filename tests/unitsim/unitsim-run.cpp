@@ -1,10 +1,11 @@
 // unitsim-run [--log FILE] [--absent] [--plug-at MS] [--unplug-at MS]...
 //             [--firmware-version N] [--build N] [--product-name TEXT]
-//             -- PROGRAM ARGS
+//             [--control PATH] -- PROGRAM ARGS
 // Runs PROGRAM against one simulated unit, the panel included, and writes
-// every control message to FILE. The runner itself must run under umockdev's
-// preload for hot-plug events to reach the child, so it re-executes itself
-// with it once.
+// every control message to FILE. With --control, commands written to the
+// named pipe PATH (one a line) plug, unplug and inject faults during the
+// run. The runner itself must run under umockdev's preload for hot-plug
+// events to reach the child, so it re-executes itself with it once.
 #include <glib-unix.h>
 #include <glib.h>
 
@@ -12,6 +13,9 @@
 
 #include <cerrno>
 #include <csignal>
+#include <fcntl.h>
+#include <sstream>
+#include <sys/stat.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,14 +29,6 @@ namespace {
 
 const char kPreload[] = "libumockdev-preload.so.0";
 
-void usage()
-{
-    fprintf(stderr,
-            "usage: unitsim-run [--log FILE] [--absent] [--plug-at MS] [--unplug-at MS]...\n"
-            "                   [--firmware-version N] [--build N] [--product-name TEXT]\n"
-            "                   -- PROGRAM ARGS\n");
-}
-
 bool number(const char *text, long max, long *out)
 {
     char *end = nullptr;
@@ -42,6 +38,109 @@ bool number(const char *text, long max, long *out)
         return false;
     *out = v;
     return true;
+}
+
+void usage()
+{
+    fprintf(stderr,
+            "usage: unitsim-run [--log FILE] [--absent] [--plug-at MS] [--unplug-at MS]...\n"
+            "                   [--firmware-version N] [--build N] [--product-name TEXT]\n"
+            "                   [--control PATH] -- PROGRAM ARGS\n"
+            "  --control PATH  read commands, one a line, from the named pipe PATH (made\n"
+            "                  if missing) while PROGRAM runs:\n"
+            "                    plug | unplug          plug the unit in or pull it\n"
+            "                    unplug-after N         pull it when the N-th next transfer comes\n"
+            "                    fail N                 the next N transfers stall (EPIPE)\n"
+            "                    ioerror N              the next N transfers fail with an I/O error\n"
+            "                    stall N MS             the next N transfers answer only after MS\n"
+            "                    busy N                 the next N ready polls answer busy\n"
+            "                    short N BYTES          the next N replies carry at most BYTES\n"
+            "                    dead-opens N           the next N opens get a handle nobody answers on\n"
+            "                    refuse-opens MS        the node cannot be opened for MS after the next plug\n");
+}
+
+// One control command; false for one that is not understood.
+bool runCommand(unitsim::Unit &unit, const std::string &line)
+{
+    std::istringstream in(line);
+    std::vector<std::string> words;
+    for (std::string w; in >> w;)
+        words.push_back(w);
+    if (words.empty())
+        return true; // blank line
+    const std::string cmd = words[0];
+    long a = 0, b = 0;
+    if (words.size() > 3 || (words.size() > 1 && !number(words[1].c_str(), 1000000, &a)) ||
+        (words.size() > 2 && !number(words[2].c_str(), 24L * 3600 * 1000, &b)))
+        return false;
+    const bool one = words.size() >= 2;
+    const bool two = words.size() == 3;
+    if (cmd == "plug" && !one)
+        unit.plug();
+    else if (cmd == "unplug" && !one)
+        unit.unplug();
+    else if (cmd == "unplug-after" && one && !two)
+        unit.unplugAfter(int(a));
+    else if (cmd == "fail" && one && !two)
+        unit.failNext(int(a));
+    else if (cmd == "ioerror" && one && !two)
+        unit.failNext(int(a), -EPROTO); // a transfer error: libusb's I/O error
+    else if (cmd == "stall" && two)
+        unit.stallNext(int(a), int(b));
+    else if (cmd == "busy" && one && !two)
+        unit.busyPolls(int(a));
+    else if (cmd == "short" && two)
+        unit.shortReplies(int(a), int(b));
+    else if (cmd == "dead-opens" && one && !two)
+        unit.deadOpens(int(a));
+    else if (cmd == "refuse-opens" && one && !two)
+        unit.refuseOpens(int(a));
+    else
+        return false;
+    return true;
+}
+
+struct Control {
+    unitsim::Unit *unit = nullptr;
+    int fd = -1;
+    std::string pending; // a line not yet complete
+};
+
+gboolean onControl(gint fd, GIOCondition, gpointer data)
+{
+    auto *c = static_cast<Control *>(data);
+    char buf[512];
+    ssize_t n;
+    while ((n = read(fd, buf, sizeof buf)) > 0) {
+        c->pending.append(buf, size_t(n));
+        size_t end;
+        while ((end = c->pending.find('\n')) != std::string::npos) {
+            const std::string line = c->pending.substr(0, end);
+            c->pending.erase(0, end + 1);
+            if (!runCommand(*c->unit, line))
+                fprintf(stderr, "unitsim-run: control command not understood: %s\n", line.c_str());
+        }
+        if (c->pending.size() > 4096) // no line is that long
+            c->pending.clear();
+    }
+    return G_SOURCE_CONTINUE;
+}
+
+// Opens (and makes, if missing) the control pipe. Opened for reading and
+// writing, so it never reports end of file between two writers.
+int openControl(const char *path, bool *made)
+{
+    struct stat st;
+    *made = false;
+    if (stat(path, &st) != 0) {
+        if (mkfifo(path, 0600) != 0)
+            return -1;
+        *made = true;
+    } else if (!S_ISFIFO(st.st_mode)) {
+        errno = EEXIST;
+        return -1;
+    }
+    return open(path, O_RDWR | O_NONBLOCK | O_CLOEXEC);
 }
 
 struct Run {
@@ -100,6 +199,7 @@ int main(int argc, char **argv)
 
     unitsim::UnitOptions opts;
     const char *logPath = nullptr;
+    const char *controlPath = nullptr;
     std::vector<std::pair<long, bool>> timed; // ms, plug
     int i = 1;
     for (; i < argc; ++i) {
@@ -117,6 +217,8 @@ int main(int argc, char **argv)
             break;
         } else if (a == "--log" && i + 1 < argc) {
             logPath = argv[++i];
+        } else if (a == "--control" && i + 1 < argc) {
+            controlPath = argv[++i];
         } else if (a == "--absent") {
             opts.plugged = false;
         } else if (a == "--plug-at") {
@@ -152,6 +254,19 @@ int main(int argc, char **argv)
     run.unit = &bed.addUnit(opts);
     run.loop = g_main_loop_new(nullptr, FALSE);
 
+    Control control;
+    control.unit = run.unit;
+    bool madeControl = false;
+    if (controlPath) {
+        control.fd = openControl(controlPath, &madeControl);
+        if (control.fd < 0) {
+            fprintf(stderr, "unitsim-run: cannot use %s as control pipe: %s\n", controlPath,
+                    strerror(errno));
+            return 2;
+        }
+        g_unix_fd_add(control.fd, G_IO_IN, onControl, &control);
+    }
+
     std::vector<Timed> timers(timed.size());
     for (size_t k = 0; k < timed.size(); ++k) {
         timers[k] = {&run, timed[k].second};
@@ -183,6 +298,10 @@ int main(int argc, char **argv)
 
     g_main_loop_run(run.loop);
     g_main_loop_unref(run.loop);
+    if (control.fd >= 0)
+        close(control.fd);
+    if (madeControl)
+        unlink(controlPath);
 
     if (WIFEXITED(run.status))
         return WEXITSTATUS(run.status);

@@ -36,6 +36,7 @@ Testbed *g_instance = nullptr;
 constexpr uint8_t kRequestOut = 0x1D;
 constexpr uint8_t kRequestIn = 0x1E;
 constexpr size_t kLogCap = 200000;
+constexpr char kDeadClient[] = "unitsim-dead-client";
 
 // Device, configuration and one vendor interface without endpoints: all the
 // product needs, since it speaks on the default pipe only.
@@ -128,6 +129,10 @@ struct Unit::Private {
     int stallN = 0, stallMs = 0;
     int shortN = 0, shortBytes = 0;
     int unplugAfterN = 0;
+    int deadOpensN = 0;    // not reset by a plug-in
+    int refuseOpensMs = 0; // likewise
+    QString heldNode; // the FIFO, moved aside while opens are refused
+    guint refuseTimer = 0;
 
     std::vector<LogEntry> log;
     int transfers = 0;
@@ -287,6 +292,21 @@ gboolean onStallDone(gpointer data)
 
 void finishUnplug(Unit::Private *p);
 
+// The end of a refused-open spell: the node is back where it belongs.
+gboolean onOpensAllowed(gpointer data)
+{
+    auto *p = static_cast<Unit::Private *>(data);
+    std::lock_guard<std::mutex> lock(p->m);
+    p->refuseTimer = 0;
+    if (!p->heldNode.isEmpty()) {
+        const QByteArray node = (p->bed->rootDir() + p->devPath).toLocal8Bit();
+        rmdir(node.constData());
+        rename(p->heldNode.toLocal8Bit().constData(), node.constData());
+        p->heldNode.clear();
+    }
+    return G_SOURCE_REMOVE;
+}
+
 gboolean onDeferredUnplug(gpointer data)
 {
     auto *p = static_cast<Unit::Private *>(data);
@@ -417,6 +437,13 @@ gboolean onIoctl(UMockdevIoctlBase *, UMockdevIoctlClient *client, gpointer data
     const gulong request = umockdev_ioctl_client_get_request(client);
     UMockdevIoctlData *arg = umockdev_ioctl_client_get_arg(client);
 
+    // Marked on the client object itself: a freed client's address can
+    // come round again for a healthy one.
+    if (g_object_get_data(G_OBJECT(client), kDeadClient)) {
+        umockdev_ioctl_client_complete(client, -1, ENOTTY);
+        return TRUE;
+    }
+
     switch (request) {
     case USBDEVFS_SUBMITURB:
         handleSubmit(p, client, arg);
@@ -473,8 +500,13 @@ void onConnected(UMockdevIoctlBase *, UMockdevIoctlClient *client, gpointer data
     std::lock_guard<std::mutex> lock(p->m);
     const QString node = QString::fromUtf8(umockdev_ioctl_client_get_devnode(client));
     p->clientNode[client] = node;
-    if (node == p->devPath)
+    if (node == p->devPath) {
         p->clients++;
+        if (p->deadOpensN > 0) {
+            p->deadOpensN--;
+            g_object_set_data(G_OBJECT(client), kDeadClient, GINT_TO_POINTER(1));
+        }
+    }
 }
 
 void onVanished(UMockdevIoctlBase *, UMockdevIoctlClient *client, gpointer data)
@@ -498,7 +530,7 @@ void onVanished(UMockdevIoctlBase *, UMockdevIoctlClient *client, gpointer data)
 
 void finishUnplug(Unit::Private *p)
 {
-    QString sys;
+    QString sys, node;
     {
         std::lock_guard<std::mutex> lock(p->m);
         if (p->deferredUnplug) { // done here and now instead
@@ -509,6 +541,16 @@ void finishUnplug(Unit::Private *p)
         if (sys.isEmpty())
             return;
         p->sysPath.clear();
+        node = p->devPath;
+        if (p->refuseTimer) {
+            g_source_remove(p->refuseTimer);
+            p->refuseTimer = 0;
+        }
+        if (!p->heldNode.isEmpty()) {
+            rmdir((p->bed->rootDir() + node).toLocal8Bit().constData());
+            unlink(p->heldNode.toLocal8Bit().constData());
+            p->heldNode.clear();
+        }
         p->clients = 0;
         if (p->fifoFd >= 0) {
             // Let every holder of the node wake up and find it gone.
@@ -522,6 +564,8 @@ void finishUnplug(Unit::Private *p)
     UMockdevTestbed *tb = p->bed->d->tb;
     umockdev_testbed_uevent(tb, sys.toUtf8().constData(), "remove");
     umockdev_testbed_remove_device(tb, sys.toUtf8().constData());
+    // The node is the unit's own FIFO, not umockdev's: it goes here.
+    unlink((p->bed->rootDir() + node).toLocal8Bit().constData());
 }
 
 } // namespace
@@ -585,9 +629,10 @@ void Unit::plug()
     const QString node = QStringLiteral("/dev/bus/usb/001/%1").arg(devnum, 3, 10, QLatin1Char('0'));
     const QString vid = QStringLiteral("%1").arg(Testbed::vendorId(), 4, 16, QLatin1Char('0'));
     const QString pid = QStringLiteral("%1").arg(Testbed::productId(), 4, 16, QLatin1Char('0'));
+    // No "N:" line: umockdev would write its own plain node over the FIFO
+    // made below. The node is ours, made before the device is announced.
     QString rec;
     rec += QStringLiteral("P: %1\n").arg(sys.mid(4));
-    rec += QStringLiteral("N: %1\n").arg(node.mid(5));
     rec += QStringLiteral("E: DEVNAME=%1\n").arg(node);
     rec += QStringLiteral("E: DEVTYPE=usb_device\n");
     rec += QStringLiteral("E: DRIVER=usb\n");
@@ -618,15 +663,11 @@ void Unit::plug()
         d->clients = 0;
     }
 
+    // Everything that answers on the node is in place before the device is
+    // added, since adding it announces it ("add" uevent): a product that
+    // opens the node at once must never get one nobody answers on.
     GError *err = nullptr;
     UMockdevTestbed *tb = bp->tb;
-    if (!umockdev_testbed_add_from_string(tb, rec.toUtf8().constData(), &err)) {
-        fprintf(stderr, "unitsim: cannot add unit %d: %s\n", d->index, err ? err->message : "?");
-        g_clear_error(&err);
-        std::lock_guard<std::mutex> lock(d->m);
-        d->sysPath.clear();
-        return;
-    }
     if (reused)
         umockdev_testbed_detach_ioctl(tb, node.toUtf8().constData(), nullptr);
     if (!umockdev_testbed_attach_ioctl(tb, node.toUtf8().constData(), d->handler, &err)) {
@@ -638,12 +679,15 @@ void Unit::plug()
         std::lock_guard<std::mutex> lock(bp->m);
         bp->attached.insert(node);
     }
-    // umockdev's node is a plain file, always ready for poll; a FIFO in its
-    // place lets poll report POLLOUT only while a URB is reapable, so the
+    // umockdev's node would be a plain file, always ready for poll; a FIFO
+    // lets poll report POLLOUT only while a URB is reapable, so the
     // product's event handling idles as it does on real hardware.
     const QByteArray fifo = (bed()->rootDir() + node).toLocal8Bit();
     int fd = -1;
-    if (unlink(fifo.constData()) == 0 && mkfifo(fifo.constData(), 0666) == 0)
+    const QByteArray dir = fifo.left(fifo.lastIndexOf('/'));
+    g_mkdir_with_parents(dir.constData(), 0755);
+    unlink(fifo.constData());
+    if (mkfifo(fifo.constData(), 0666) == 0)
         fd = open(fifo.constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         fprintf(stderr, "unitsim: no FIFO for %s: %s\n", fifo.constData(), strerror(errno));
@@ -654,8 +698,32 @@ void Unit::plug()
         d->fifoFd = fd;
         d->updateFifo();
         d->plugged = true;
+        if (d->refuseOpensMs > 0 && fd >= 0) {
+            // A folder in the node's place: it is there, but opening it
+            // fails (EISDIR, an I/O error to libusb; a missing node would
+            // count as the unit gone). The FIFO is moved aside, not
+            // removed, and comes back as it is.
+            d->heldNode = QString::fromLocal8Bit(fifo) + QStringLiteral(".held");
+            if (rename(fifo.constData(), d->heldNode.toLocal8Bit().constData()) == 0 &&
+                mkdir(fifo.constData(), 0755) == 0)
+                d->refuseTimer = g_timeout_add(guint(d->refuseOpensMs), onOpensAllowed, d.get());
+            else
+                d->heldNode.clear();
+            d->refuseOpensMs = 0;
+        }
     }
-    umockdev_testbed_uevent(tb, sys.toUtf8().constData(), "add");
+    if (!umockdev_testbed_add_from_string(tb, rec.toUtf8().constData(), &err)) {
+        fprintf(stderr, "unitsim: cannot add unit %d: %s\n", d->index, err ? err->message : "?");
+        g_clear_error(&err);
+        std::lock_guard<std::mutex> lock(d->m);
+        d->plugged = false;
+        d->sysPath.clear();
+        if (d->fifoFd >= 0) {
+            close(d->fifoFd);
+            d->fifoFd = -1;
+        }
+        unlink(fifo.constData());
+    }
 }
 
 void Unit::unplug()
@@ -817,6 +885,18 @@ void Unit::unplugAfter(int n)
 {
     std::lock_guard<std::mutex> lock(d->m);
     d->unplugAfterN = n;
+}
+
+void Unit::deadOpens(int n)
+{
+    std::lock_guard<std::mutex> lock(d->m);
+    d->deadOpensN = std::max(0, n);
+}
+
+void Unit::refuseOpens(int ms)
+{
+    std::lock_guard<std::mutex> lock(d->m);
+    d->refuseOpensMs = std::max(0, ms);
 }
 
 void Unit::setUploadPolicy(const UploadPolicy &policy)

@@ -180,6 +180,14 @@ public:
     void queueRawReply(const QByteArray &message); // next IN returns this (cut to wLength), before anything else
     void pushDebugText(const QByteArray &text);    // next idle reply also carries a 0x12 item
     void unplugAfter(int n);           // unplug when the n-th next transfer arrives (it fails)
+    // Faults of the node itself, armed until used (also across a plug-in, so
+    // they catch the product's first open after one):
+    // the next n opens of the node get a handle nobody answers on, as when
+    // the node is opened before the unit has come up: every ioctl on it
+    // fails (ENOTTY, as on a plain file), so every transfer is an I/O error;
+    void deadOpens(int n);
+    // for ms after the next plug-in the node cannot be opened (an I/O error).
+    void refuseOpens(int ms);
     void setUploadPolicy(const UploadPolicy &policy);
 
     // Control message log of this unit.

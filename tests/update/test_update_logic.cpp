@@ -11,6 +11,7 @@
 
 #include "datamanager.h"
 #include "unitsim.h"
+#include "updatesettings.h"
 #include "updatesoftware.h"
 #include "updatewindows.h"
 
@@ -88,7 +89,7 @@ void TestUpdateLogic::initTestCase()
     QCOMPARE(dm.getFirmVersion(), QStringLiteral("1.02 0007"));
     // The document request goes to a closed local port: no document ever
     // arrives by itself, the tests hand it in.
-    dm.saveSetting("Update", "Host", "127.0.0.1:1");
+    storePortSetting("Update", "Host", "127.0.0.1:1");
 }
 
 void TestUpdateLogic::init()

@@ -4,13 +4,24 @@
 // its Cancel button, and the error box.
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QDesktopServices>
 #include <QLabel>
 #include <QMessageBox>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QtTest>
 
+#include <atomic>
+#include <thread>
+
+#include <csignal>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "datamanager.h"
+#include "updatesettings.h"
 #include "updatesoftware.h"
 #include "updatetestkit.h"
 #include "updatetexts.h"
@@ -35,6 +46,86 @@ QString documentFor(const QString &softwareAddress, const QJsonObject &messages 
     return QString::fromUtf8(QJsonDocument(QJsonObject{{"Mox-Tessor_version1", v}}).toJson());
 }
 
+// A named pipe that notes whether anyone opened it for reading: a writer
+// thread waits in open() until a reader comes, then writes a little and
+// closes, so no reader is ever stuck; it serves every reader until stopped.
+class WatchedPipe
+{
+public:
+    explicit WatchedPipe(const QString &path) : m_path(QFile::encodeName(path))
+    {
+        m_made = mkfifo(m_path.constData(), 0600) == 0;
+        if (m_made)
+            m_writer = std::thread([this] {
+                while (!m_stopping) {
+                    const int fd = open(m_path.constData(), O_WRONLY);
+                    if (fd < 0)
+                        break;
+                    if (m_stopping) {
+                        close(fd); // our own reader from stop(), gone already
+                        break;
+                    }
+                    m_opened = true;
+                    const char text[] = "p { color: red }";
+                    (void)!write(fd, text, sizeof text - 1);
+                    close(fd);
+                }
+                m_done = true;
+            });
+    }
+    ~WatchedPipe() { stop(); }
+    bool made() const { return m_made; }
+    // Ends the writer (by opening the pipe ourselves until it has seen us)
+    // and tells whether anyone else had opened it.
+    bool stop()
+    {
+        if (m_writer.joinable()) {
+            m_stopping = true;
+            while (!m_done) {
+                const int fd = open(m_path.constData(), O_RDONLY | O_NONBLOCK);
+                if (fd >= 0)
+                    close(fd);
+                std::this_thread::yield();
+            }
+            m_writer.join();
+        }
+        return m_opened;
+    }
+
+private:
+    QByteArray m_path;
+    bool m_made = false;
+    std::atomic<bool> m_stopping{false};
+    std::atomic<bool> m_opened{false};
+    std::atomic<bool> m_done{false};
+    std::thread m_writer;
+};
+
+// Notes every address handed to the desktop's browser.
+class UrlRecorder : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl &url) { opened << url; }
+};
+
+// Clicks the first link of a text browser where it is drawn.
+bool clickFirstLink(QTextBrowser *browser)
+{
+    for (QTextBlock b = browser->document()->begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().isAnchor()) {
+                QTextCursor c(browser->document());
+                c.setPosition(it.fragment().position() + 1);
+                const QPoint at = browser->cursorRect(c).center();
+                QTest::mouseClick(browser->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+                return true;
+            }
+    return false;
+}
+
 } // namespace
 
 class TestUpdateWindows : public QObject
@@ -54,7 +145,13 @@ private slots:
     void boxesSpeakTheSystemLanguage_data();
     void boxesSpeakTheSystemLanguage();
     void documentArrivesAndCancelIsSilent();
+    void failedDownloadShowsTheErrorBox_data();
     void failedDownloadShowsTheErrorBox();
+    void unknownSizeShowsABusyBar();
+    void newsLoadsNothing_data();
+    void newsLoadsNothing();
+    void newsLinkOpensOnlyHttps_data();
+    void newsLinkOpensOnlyHttps();
 
 private:
     TestCertificate cert;
@@ -69,6 +166,8 @@ void TestUpdateWindows::initTestCase()
 #endif
     cert = TestCertificate::make();
     UpdateInformation::setExtraCaCertificates({cert.certificate});
+    // A reader that leaves a watched pipe early must not end the test.
+    signal(SIGPIPE, SIG_IGN);
 }
 
 void TestUpdateWindows::init()
@@ -78,7 +177,7 @@ void TestUpdateWindows::init()
     dm.setDoNotUpdateInfoDialog(QString());
     server = new HttpsServer(cert);
     QVERIFY(server->isListening());
-    dm.saveSetting("Update", "Host", server->hostSetting());
+    storePortSetting("Update", "Host", server->hostSetting());
 }
 
 void TestUpdateWindows::cleanup()
@@ -268,7 +367,10 @@ void TestUpdateWindows::documentArrivesAndCancelIsSilent()
     if (bar->value() <= 0)
         QVERIFY(!cancel->isEnabled());
     QTRY_VERIFY(cancel->isEnabled());
-    QVERIFY(bar->value() > 0 && bar->value() < 100);
+    // The first report may come before one percent has arrived (a slow
+    // build); the server holds the second half back, so 100 never shows.
+    QTRY_VERIFY(bar->value() > 0);
+    QVERIFY(bar->value() < 100);
     cancel->click();
     QTRY_VERIFY(!downloadWindow());
     QCOMPARE(watcher.handled(), 0); // no error box for a cancel
@@ -276,9 +378,25 @@ void TestUpdateWindows::documentArrivesAndCancelIsSilent()
     QCOMPARE(server->requests(), (QStringList{documentPath(), "/sw/Mox-Tessor.zip"}));
 }
 
+void TestUpdateWindows::failedDownloadShowsTheErrorBox_data()
+{
+    QTest::addColumn<int>("status"); // 0: no route at all
+    QTest::addColumn<QByteArray>("headers");
+    QTest::newRow("not found") << 0 << QByteArray();
+    QTest::newRow("redirect") << 302 << QByteArray("Location: /sw/elsewhere.zip\r\n");
+    QTest::newRow("partial") << 206 << QByteArray("Content-Range: bytes 0-9/10\r\n");
+    QTest::newRow("server error") << 500 << QByteArray();
+}
+
 void TestUpdateWindows::failedDownloadShowsTheErrorBox()
 {
+    QFETCH(int, status);
+    QFETCH(QByteArray, headers);
     server->route(documentPath(), documentFor(server->base() + "/sw/missing.zip").toUtf8());
+    if (status)
+        server->route("/sw/missing.zip", "0123456789", status).headers = headers;
+    server->route("/sw/elsewhere.zip", "0123456789");
+    const QString workingFolder = QDir::currentPath();
     QStringList order;
     ModalWatcher watcher([&](QWidget *w) {
         order << (downloadWindow() ? "error box over download window" : "error box");
@@ -292,6 +410,115 @@ void TestUpdateWindows::failedDownloadShowsTheErrorBox()
     QTRY_VERIFY(!QApplication::activeModalWidget());
     QCOMPARE(order, QStringList{"error box"});
     QVERIFY(updater->querySoftUpdate());
+    QVERIFY(!server->requests().contains("/sw/elsewhere.zip"));
+    // The answer was not taken for the download: a taken one would have
+    // become the working folder before it failed to unpack.
+    QCOMPARE(QDir::currentPath(), workingFolder);
+}
+
+void TestUpdateWindows::unknownSizeShowsABusyBar()
+{
+    server->route(documentPath(), documentFor(server->base() + "/sw/Mox-Tessor.zip").toUtf8());
+    // No length: the body would end with the connection; the server
+    // trickles half of it and holds.
+    server->route("/sw/Mox-Tessor.zip", QByteArray(400000, 'z'), 200, true).sendLength = false;
+    ModalWatcher watcher([](QWidget *w) { w->close(); });
+    updater = new UpdateSoftware();
+    QTRY_VERIFY(shownBox("2.11"));
+    shownBox("2.11")->okButton->click();
+    QTRY_VERIFY(downloadWindow());
+    auto *cancel = downloadWindow()->findChild<QPushButton *>();
+    auto *bar = downloadWindow()->findChild<QProgressBar *>();
+    QVERIFY(cancel && bar);
+    // The first report of received bytes makes the bar busy and Cancel usable.
+    QTRY_VERIFY(cancel->isEnabled());
+    QCOMPARE(bar->minimum(), 0);
+    QCOMPARE(bar->maximum(), 0);
+    cancel->click();
+    QTRY_VERIFY(!downloadWindow());
+    QCOMPARE(watcher.handled(), 0);
+}
+
+void TestUpdateWindows::newsLoadsNothing_data()
+{
+    // %1 is a named pipe, %2 its file address, %3 an image on the local server.
+    QTest::addColumn<QString>("html");
+    QTest::newRow("image by path") << "<img src=\"%1\">";
+    QTest::newRow("image by file address") << "<img src=\"%2\">";
+    QTest::newRow("image of a device") << "<img src=\"/dev/zero\"><img src=\"file:///dev/zero\">";
+    QTest::newRow("remote image") << "<img src=\"%3\" width=\"20\" height=\"20\">";
+    QTest::newRow("background image") << "<p style=\"background-image: url(%1)\">in front</p>";
+    QTest::newRow("table background") << "<table background=\"%1\"><tr><td>cell</td></tr></table>";
+    QTest::newRow("body background") << "<body background=\"%2\">body</body>";
+    QTest::newRow("linked style sheet") << "<link rel=\"stylesheet\" type=\"text/css\" href=\"%1\">";
+    QTest::newRow("imported style sheet") << "<style>@import url(\"%2\");</style>";
+    QTest::newRow("remote style sheet") << "<link rel=\"stylesheet\" type=\"text/css\" href=\"%3\">";
+}
+
+void TestUpdateWindows::newsLoadsNothing()
+{
+    QFETCH(QString, html);
+    QTemporaryDir dir;
+    const QString pipePath = dir.filePath("pipe");
+    WatchedPipe pipe(pipePath);
+    QVERIFY(pipe.made());
+    server->route("/remote.png", QByteArray("not really a picture"));
+    html.replace("%1", pipePath).replace("%2", QUrl::fromLocalFile(pipePath).toString());
+    html = "News " + html.replace("%3", server->base() + "/remote.png") + " end";
+    PeakMemory memory;
+    QVERIFY(memory.start());
+    updater = new UpdateSoftware();
+    updater->saveInformation(documentFor("nowhere", QJsonObject{{"English", html}}));
+    InformationBox *news = shownBox("News");
+    QVERIFY(news);
+    // Drawn once, so whatever the layout would fetch is asked for now.
+    news->grab();
+    QVERIFY(!pipe.stop());
+    QVERIFY(!server->requests().contains("/remote.png"));
+    QVERIFY2(memory.growth() < qint64(64) << 20, qPrintable(QString::number(memory.growth())));
+    news->okButton->click();
+}
+
+void TestUpdateWindows::newsLinkOpensOnlyHttps_data()
+{
+    QTest::addColumn<QString>("link"); // %1 is a local page
+    QTest::addColumn<bool>("opened");
+    QTest::newRow("https") << "https://orvane.com/news?id=1" << true;
+    QTest::newRow("http") << "http://orvane.com/news" << false;
+    QTest::newRow("local file") << "%1" << false;
+    QTest::newRow("relative path") << "secret.html" << false;
+    QTest::newRow("mail") << "mailto:someone@orvane.com" << false;
+    QTest::newRow("https without host") << "https:secret.html" << false;
+}
+
+void TestUpdateWindows::newsLinkOpensOnlyHttps()
+{
+    QFETCH(QString, link);
+    QFETCH(bool, opened);
+    // A local page whose text would show in the box if a click loaded it.
+    QTemporaryDir dir;
+    QFile page(dir.filePath("secret.html"));
+    QVERIFY(page.open(QIODevice::WriteOnly));
+    page.write("<p>SECRET-PAGE-TEXT</p>");
+    page.close();
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir.path()));
+    link.replace("%1", QUrl::fromLocalFile(page.fileName()).toString());
+    UrlRecorder recorder;
+    for (const char *scheme : {"https", "http", "file", "mailto"})
+        QDesktopServices::setUrlHandler(QLatin1String(scheme), &recorder, "open");
+    updater = new UpdateSoftware();
+    updater->saveInformation(documentFor("nowhere", QJsonObject{{"English", "Read <a href=\"" + link + "\">more</a> here"}}));
+    InformationBox *news = shownBox("Read");
+    QVERIFY(news);
+    QVERIFY(clickFirstLink(news->textMessage));
+    QCoreApplication::processEvents();
+    for (const char *scheme : {"https", "http", "file", "mailto"})
+        QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
+    QDir::setCurrent(before);
+    QCOMPARE(recorder.opened, opened ? QList<QUrl>{QUrl(link)} : QList<QUrl>());
+    QCOMPARE(news->textMessage->toPlainText().trimmed(), QStringLiteral("Read more here"));
+    news->okButton->click();
 }
 
 QTEST_MAIN(TestUpdateWindows)

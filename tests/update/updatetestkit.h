@@ -1,6 +1,7 @@
 // Test kit of the update checker: a local HTTPS server on 127.0.0.1 with a
-// certificate made at run time, Ed25519 signing keys and zip archives built
-// entry by entry (bad ones included).
+// certificate made at run time, Ed25519 signing keys (and the small-order
+// points no key may be) and zip archives built entry by entry (bad ones
+// included).
 #pragma once
 
 #include <QByteArray>
@@ -116,6 +117,24 @@ private:
     EVP_PKEY *m_key = nullptr;
 };
 
+// The eight points of small order, as they are encoded: with any of them as
+// the public key a signature can be made without a secret.
+inline const char *const kSmallOrderPoints[] = {
+    "0100000000000000000000000000000000000000000000000000000000000000", // neutral
+    "ecffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff7f", // order 2
+    "0000000000000000000000000000000000000000000000000000000000000000", // order 4
+    "0000000000000000000000000000000000000000000000000000000000000080",
+    "c7176a703d4dd84fba3c0b760d10670f2a2053fa2c39ccc64ec7fd7792ac037a", // order 8
+    "c7176a703d4dd84fba3c0b760d10670f2a2053fa2c39ccc64ec7fd7792ac03fa",
+    "26e8958fc2b227b045c3f489f2ef98f0d5dfac05d3c63339b13802886d53fc05",
+    "26e8958fc2b227b045c3f489f2ef98f0d5dfac05d3c63339b13802886d53fc85",
+};
+
+inline QByteArray smallOrderTag(const char *point)
+{
+    return "small order " + QByteArray(point).left(8) + ".." + QByteArray(point).right(2);
+}
+
 // One entry of a test archive. A symlink entry's data is its target.
 struct ZipEntry {
     QString name;
@@ -155,7 +174,9 @@ inline QByteArray makeZip(const QList<ZipEntry> &entries)
 }
 
 // A small HTTPS server: each path answers with a status and a body; a
-// stalled path sends its headers and half its body, then waits.
+// stalled path sends its headers and half its body, then waits. A streamed
+// path sends a long body only as fast as the client takes it and counts what
+// went out, so a test can tell how far a client read before it hung up.
 class HttpsServer : public QTcpServer
 {
     Q_OBJECT
@@ -164,14 +185,41 @@ public:
         int status = 200;
         QByteArray body;
         bool stall = false;
+        // Streamed answers: the body, then filler up to streamSize bytes.
+        qint64 streamSize = 0;
+        bool sendLength = true; // without it the body ends where the connection does
+        qint64 announced = -1;  // a length to announce other than the real one
+        bool hold = false;      // after the body keep the connection open, so only the client ends it
+        QByteArray headers;     // extra header lines, each ending in "\r\n"
+    };
+    // What a streamed path sent: body bytes the socket took, and whether
+    // the connection has ended (either side closing it).
+    struct Sent {
+        qint64 bodyBytes = 0;
+        bool ended = false;
     };
 
     explicit HttpsServer(const TestCertificate &cert) : m_cert(cert) { listen(QHostAddress::LocalHost, 0); }
 
-    void route(const QString &path, const QByteArray &body, int status = 200, bool stall = false)
+    Route &route(const QString &path, const QByteArray &body, int status = 200, bool stall = false)
     {
-        m_routes[path] = Route{status, body, stall};
+        Route &r = m_routes[path];
+        r = Route();
+        r.status = status;
+        r.body = body;
+        r.stall = stall;
+        return r;
     }
+    // A streamed answer of size bytes; adjust the returned route's fields.
+    Route &stream(const QString &path, qint64 size, const QByteArray &prefix = QByteArray())
+    {
+        Route &r = m_routes[path];
+        r = Route();
+        r.body = prefix;
+        r.streamSize = size;
+        return r;
+    }
+    Sent sent(const QString &path) const { return m_sent.value(path) ? *m_sent.value(path) : Sent(); }
     QString base() const { return QStringLiteral("https://127.0.0.1:%1").arg(serverPort()); }
     QString hostSetting() const { return QStringLiteral("127.0.0.1:%1").arg(serverPort()); }
     QStringList requests() const { return m_requests; }
@@ -217,10 +265,20 @@ protected:
 private:
     void answer(QSslSocket *socket, const QString &path)
     {
-        const Route r = m_routes.value(path, Route{404, "missing", false});
+        Route r = m_routes.value(path, Route());
+        if (!m_routes.contains(path)) {
+            r.status = 404;
+            r.body = "missing";
+        }
+        if (r.streamSize > 0) {
+            answerStreamed(socket, path, r);
+            return;
+        }
         QByteArray head = "HTTP/1.1 " + QByteArray::number(r.status) + (r.status == 200 ? " OK" : " Error")
-                          + "\r\nContent-Type: application/octet-stream\r\nContent-Length: "
-                          + QByteArray::number(r.body.size()) + "\r\nConnection: close\r\n\r\n";
+                          + "\r\nContent-Type: application/octet-stream\r\n" + r.headers;
+        if (r.sendLength)
+            head += "Content-Length: " + QByteArray::number(r.body.size()) + "\r\n";
+        head += "Connection: close\r\n\r\n";
         if (r.stall) {
             // The client reports progress at most every so often, so keep
             // trickling until half the body is out, then hold.
@@ -245,11 +303,97 @@ private:
         socket->disconnectFromHost();
     }
 
+    // Writes the body a chunk at a time whenever the socket has taken the
+    // previous ones, so nothing piles up in the server's own buffers.
+    void answerStreamed(QSslSocket *socket, const QString &path, const Route &r)
+    {
+        QByteArray head = "HTTP/1.1 " + QByteArray::number(r.status) + " Answer\r\n"
+                          + "Content-Type: application/octet-stream\r\n" + r.headers;
+        if (r.sendLength)
+            head += "Content-Length: " + QByteArray::number(r.announced >= 0 ? r.announced : r.streamSize) + "\r\n";
+        head += r.hold ? "\r\n" : "Connection: close\r\n\r\n";
+        auto sent = std::make_shared<Sent>();
+        m_sent[path] = sent;
+        auto queued = std::make_shared<qint64>(0);
+        const qint64 headSize = head.size();
+        const QByteArray prefix = r.body.left(int(r.streamSize));
+        const qint64 size = r.streamSize;
+        const bool hold = r.hold;
+        const QByteArray filler(64 * 1024, 'x');
+        // What is still in the socket's plain and encrypted buffers has not
+        // left this process; the rest went to the client's side.
+        auto pending = [socket] { return socket->bytesToWrite() + socket->encryptedBytesToWrite(); };
+        auto pump = [socket, sent, queued, headSize, prefix, size, hold, filler, pending] {
+            while (*queued < size && pending() < 128 * 1024) {
+                QByteArray chunk;
+                if (*queued < prefix.size())
+                    chunk = prefix.mid(int(*queued), filler.size());
+                else
+                    chunk = filler.left(int(qMin<qint64>(filler.size(), size - *queued)));
+                socket->write(chunk);
+                *queued += chunk.size();
+            }
+            sent->bodyBytes = qMax<qint64>(sent->bodyBytes, *queued - qMax<qint64>(0, pending() - headSize));
+            if (*queued >= size && pending() == 0 && !hold)
+                socket->disconnectFromHost();
+        };
+        connect(socket, &QSslSocket::encryptedBytesWritten, socket, pump);
+        connect(socket, &QAbstractSocket::disconnected, this, [sent] { sent->ended = true; });
+        socket->write(head);
+        pump();
+    }
+
     TestCertificate m_cert;
+    QMap<QString, std::shared_ptr<Sent>> m_sent;
     QMap<QString, Route> m_routes;
     QStringList m_requests;
     QList<QPointer<QSslSocket>> m_stalled;
     int m_failedHandshakes = 0;
+};
+
+// The growth of this process's peak memory since start(): the kernel's
+// high-water mark is reset to the current size, then read back.
+class PeakMemory
+{
+public:
+    // What reading a refused answer may add to the peak: the network
+    // layer's buffers, and under AddressSanitizer also its quarantine of
+    // freed blocks, which holds every copy the network layer made.
+#if defined(__SANITIZE_ADDRESS__)
+    static constexpr qint64 kSlack = qint64(128) << 20;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    static constexpr qint64 kSlack = qint64(128) << 20;
+#else
+    static constexpr qint64 kSlack = qint64(16) << 20;
+#endif
+#else
+    static constexpr qint64 kSlack = qint64(16) << 20;
+#endif
+
+    bool start()
+    {
+        QFile reset(QStringLiteral("/proc/self/clear_refs"));
+        if (!reset.open(QIODevice::WriteOnly) || reset.write("5") != 1)
+            return false;
+        reset.close();
+        m_start = field("VmRSS:");
+        return m_start > 0;
+    }
+    qint64 growth() const { return field("VmHWM:") - m_start; }
+
+private:
+    static qint64 field(const char *name)
+    {
+        QFile status(QStringLiteral("/proc/self/status"));
+        if (!status.open(QIODevice::ReadOnly))
+            return -1;
+        for (const QByteArray &line : status.readAll().split('\n'))
+            if (line.startsWith(name))
+                return line.mid(int(strlen(name))).trimmed().split(' ').value(0).toLongLong() * 1024;
+        return -1;
+    }
+    qint64 m_start = 0;
 };
 
 // The paths of the document and of the update files on the test server.

@@ -1,7 +1,10 @@
 // USB discovery and vendor requests (moxtest/usbdevs) on libusb, against the
 // simulated units: slots, cursor, hot-plug, diagnostics and the exact
 // control transfers.
+#include <QElapsedTimer>
 #include <QtTest>
+
+#include <functional>
 
 #include "unitsim.h"
 #include "usbdevs.h"
@@ -447,6 +450,105 @@ private slots:
         stop = true;
         device.join();
         QVERIFY(failures > 0);
+    }
+
+    // A node opened before the unit answers on it: every transfer fails
+    // with an I/O error. After about a second of nothing else the layer
+    // closes that handle and opens the device again, in the same slot, and
+    // says so once to a presence look-up; the diagnostics stay those of the
+    // failing transfers.
+    void deadHandleIsOpenedAgain()
+    {
+        startDiscovery();
+        unit(0).deadOpens(1);
+        plugAndWait(0);
+        QCOMPARE(unit(0).openClients(), 1);
+        Capture cap;
+        uint8_t buf[64];
+        uint16_t got = 0;
+        QElapsedTimer t;
+        t.start();
+        QCOMPARE(usbdevs_dev_vendor_request_in(slot(0), 0x1E, 0, 0, 64, buf, &got), T_ERR_FAIL);
+        QCOMPARE(cap.out(), QByteArray("../moxtest/usbdevs:260:ERROR 0xffffffff\n"));
+        QCOMPARE(usbdevs_dev_take_reopened(slot(0)), 0);
+        // Requested as the panel's meter poll does, until one gets through.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            usbdevs_dev_vendor_request_in(slot(0), 0x1E, 0, 0, 64, buf, &got) == T_ERR_OK, 5000);
+        QVERIFY2(t.elapsed() >= 1000, qPrintable(QString::number(t.elapsed())));
+        QCOMPARE(got, uint16_t(5));
+        QCOMPARE(names(group).mid(0, 2), QStringList({"usb 1-1", QString()}));
+        QCOMPARE(usbdevs_dev_take_reopened(slot(0)), 1);
+        QCOMPARE(usbdevs_dev_take_reopened(slot(0)), 0); // once
+        QCOMPARE(cap.err(), QByteArray("usb 1-1: every transfer failed for a second; opening the unit again\n"
+                                       "usb 1-1: opened again\n"));
+        const QByteArray out = cap.out();
+        QVERIFY2(!out.contains("added") && !out.contains("removed"), out.constData());
+    }
+
+    // A unit that keeps failing on every fresh handle is opened again only
+    // a bounded number of times; its slot stays and it is left failing.
+    void reopensAreBounded()
+    {
+        startDiscovery();
+        unit(0).deadOpens(1000);
+        plugAndWait(0);
+        Capture cap;
+        uint8_t buf[64];
+        uint16_t got = 0;
+        auto reopens = [&] { return cap.err().count("opening the unit again"); };
+        auto failWhile = [&](const std::function<bool(qint64)> &going) {
+            QElapsedTimer t;
+            t.start();
+            while (going(t.elapsed())) {
+                usbdevs_dev_vendor_request_in(slot(0), 0x1E, 0, 0, 64, buf, &got);
+                QTest::qWait(20);
+            }
+        };
+        // Three re-opens take a little over three seconds of failing (more
+        // on a slow build); a further two and a half bring no fourth.
+        failWhile([&](qint64 ms) { return reopens() < 3 && ms < 20000; });
+        QCOMPARE(reopens(), 3);
+        failWhile([](qint64 ms) { return ms < 2500; });
+        QCOMPARE(reopens(), 3);
+        QVERIFY(slot(0)->interface);
+        QCOMPARE(usbdevs_dev_vendor_request_in(slot(0), 0x1E, 0, 0, 64, buf, &got), T_ERR_FAIL);
+        unit(0).deadOpens(0);
+    }
+
+    // An open that fails on arrival (the node is not ready yet) is tried
+    // again, backing off, and the unit is taken once it opens.
+    void failedOpenOnArrivalIsTriedAgain()
+    {
+        startDiscovery();
+        Capture cap;
+        unit(0).refuseOpens(300);
+        unit(0).plug();
+        QTRY_VERIFY_WITH_TIMEOUT(cap.out().contains("../moxtest/usbdevs:143:ERROR 0x1\n"), 5000);
+        QCOMPARE(cap.out(), kAdded + "../moxtest/usbdevs:84:ERROR 0xffffffff\n"
+                                     "../moxtest/usbdevs:143:ERROR 0x1\n");
+        QCOMPARE(occupied(group), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(occupied(group), 1, 5000);
+        QVERIFY(cap.err().endsWith("usb 1-1: opened\n"));
+        uint8_t buf[64];
+        uint16_t got = 0;
+        QCOMPARE(usbdevs_dev_vendor_request_in(slot(0), 0x1E, 0, 0, 64, buf, &got), T_ERR_OK);
+        QCOMPARE(got, uint16_t(5));
+        QCOMPARE(usbdevs_dev_take_reopened(slot(0)), 0); // a late arrival, nothing was lost
+    }
+
+    // Tries are bounded too: a node that never appears is given up.
+    void openTriesAreBounded()
+    {
+        startDiscovery();
+        Capture cap;
+        unit(0).refuseOpens(60000);
+        unit(0).plug();
+        QTRY_VERIFY_WITH_TIMEOUT(cap.err().contains("usb 1-1: cannot be opened"), 5000);
+        QCOMPARE(occupied(group), 0);
+        // Given up once, and then left alone.
+        QTest::qWait(300);
+        QCOMPARE(cap.err().count("cannot be opened"), 1);
+        QCOMPARE(cap.out().count("ERROR"), 2);
     }
 
     // One vendor IN request through libusb and the emulation.

@@ -22,6 +22,32 @@ grep -q "$fader" "$log" || fail "fader message after late plug-in not logged"
 rm -f "$log"
 "$run" --unplug-at 500 --log "$log" -- "$probe" --until-removed 5000 || fail "unplug"
 
+# Commands on the control pipe plug the unit in and pull it during the run;
+# a command not understood is reported and changes nothing.
+ctl=$dir/control
+rm -f "$log" "$ctl"
+"$run" --absent --control "$ctl" --log "$log" -- "$probe" --wait 5000 --until-removed 5000 \
+    2> "$dir/control.err" &
+runner=$!
+n=0
+while [ ! -p "$ctl" ]; do
+    n=$((n + 1)); [ $n -lt 200 ] || fail "control pipe not made"; sleep 0.05
+done
+echo "jump 3" > "$ctl"
+echo "plug now" > "$ctl"
+echo plug > "$ctl"
+n=0
+while ! grep -q "$fader" "$log" 2>/dev/null; do
+    n=$((n + 1)); [ $n -lt 200 ] || fail "no fader message after plug command"; sleep 0.05
+done
+echo unplug > "$ctl"
+status=0
+wait "$runner" || status=$?
+[ "$status" -eq 0 ] || fail "probe did not see the unplug command (status $status)"
+grep -q 'control command not understood: jump 3' "$dir/control.err" || fail "bad command not reported"
+grep -q 'control command not understood: plug now' "$dir/control.err" || fail "bad argument not reported"
+[ ! -e "$ctl" ] || fail "control pipe left behind"
+
 # The child's exit status comes back.
 if "$run" -- sh -c 'exit 7'; then fail "exit status lost"; else [ $? -eq 7 ] || fail "wrong exit status"; fi
 # SIGTERM reaches the child, and the runner ends with it.

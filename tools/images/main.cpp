@@ -2,7 +2,11 @@
 // layout.json and writes them, with resources.qrc, into the Resource folder.
 //
 //   cmake -S tools/images -B build-images && cmake --build build-images
-//   build-images/mox-images Resource/ [--preview DIR]
+//   build-images/mox-images Resource/ [--preview DIR] [--icons DIR]
+//
+// --icons DIR writes the program icon of the desktop menu at the icon theme's
+// sizes, DIR/<n>x<n>/apps/mox-tessor-panel.png (packaging/icons, installed
+// into the hicolor theme).
 #include "paint.h"
 #include "pictures.h"
 
@@ -19,6 +23,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <iterator>
 
 #ifndef MOX_IMAGES_LAYOUT
 #define MOX_IMAGES_LAYOUT "layout.json"
@@ -193,6 +198,26 @@ QList<Entry> manifest(const QJsonObject &L)
     return e;
 }
 
+// The desktop entry names its icon by this name; the install takes every
+// size found under packaging/icons.
+const char *const kDesktopIconName = "mox-tessor-panel";
+const int kDesktopIconSizes[] = {16, 24, 32, 48, 64, 128, 256};
+
+bool writeDesktopIcons(const QString &dir)
+{
+    for (int size : kDesktopIconSizes) {
+        const QString path = QString("%1x%1/apps/%2.png").arg(size).arg(kDesktopIconName);
+        if (!writeFile(QDir(dir).filePath(path), encode(appIcon(size), Kind::RGBA))) {
+            std::fprintf(stderr, "mox-images: cannot write %s\n", qPrintable(path));
+            return false;
+        }
+    }
+    std::printf("mox-images: %d icon sizes written to %s\n", int(std::size(kDesktopIconSizes)), qPrintable(dir));
+    return true;
+}
+
+const char *const kUsage = "usage: mox-images RESOURCE_DIR [--layout FILE] [--preview DIR] [--icons DIR]\n";
+
 QByteArray qrc(const QList<Entry> &entries)
 {
     QByteArray out;
@@ -220,21 +245,24 @@ int main(int argc, char **argv)
     QStringList args = app.arguments().mid(1);
     QString layoutPath = QStringLiteral(MOX_IMAGES_LAYOUT);
     QString previewDir;
+    QString iconDir;
     QString outDir;
     for (int i = 0; i < args.size(); ++i) {
         if (args[i] == "--layout" && i + 1 < args.size())
             layoutPath = args[++i];
         else if (args[i] == "--preview" && i + 1 < args.size())
             previewDir = args[++i];
+        else if (args[i] == "--icons" && i + 1 < args.size())
+            iconDir = args[++i];
         else if (outDir.isEmpty() && !args[i].startsWith("--"))
             outDir = args[i];
         else {
-            std::fprintf(stderr, "usage: mox-images RESOURCE_DIR [--layout FILE] [--preview DIR]\n");
+            std::fputs(kUsage, stderr);
             return 2;
         }
     }
     if (outDir.isEmpty()) {
-        std::fprintf(stderr, "usage: mox-images RESOURCE_DIR [--layout FILE] [--preview DIR]\n");
+        std::fputs(kUsage, stderr);
         return 2;
     }
     QFile lf(layoutPath);
@@ -262,6 +290,9 @@ int main(int argc, char **argv)
         return 1;
     }
     std::printf("mox-images: %d pictures written to %s\n", int(entries.size()), qPrintable(outDir));
+
+    if (!iconDir.isEmpty() && !writeDesktopIcons(iconDir))
+        return 1;
 
     if (!previewDir.isEmpty()) {
         const char *names[] = {"preview-mixer.png", "preview-interface.png", "preview-output.png"};
