@@ -2,17 +2,19 @@
 // stored state from the settings file changes nothing at the unit. A seeded
 // random run clicks, drags and double-clicks the real widgets, saves and
 // loads scenes through the menus and now and then unplugs and re-plugs the
-// simulated unit; at every re-plug the unit's mixer after the reload must
-// equal the mixer before it.
+// simulated unit (sometimes with the disconnect warning still open) or
+// loads a scene it has just saved. Across each such reload the unit's mixer,
+// the settings file and what the window shows must stay as they were.
 //
 // On a failure the run prints its seed and its actions, then shrinks the
 // list: each shorter candidate runs in a fresh process (this binary again,
 // case "replay", one window per process) with its own settings folder and
 // unit, and the shortest list that still fails is printed. To run a list
 // by hand, from the build folder:
-//   cd tests/app; export QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME=$(mktemp -d)
-//   WINPROP_ACTIONS='click:pB_EQ3 replug' LD_PRELOAD=libumockdev-preload.so.0
-//     ./test_window_property replay
+//   cd tests/app
+//   export QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME=$(mktemp -d)
+//   export WINPROP_ACTIONS='click:pB_EQ3 replug'
+//   LD_PRELOAD=libumockdev-preload.so.0 ./test_window_property replay
 // WINPROP_NO_SHRINK=1 skips the shrinking, WINPROP_SHRINK_SECONDS bounds it,
 // WINPROP_LOG=FILE writes the unit's control messages to FILE, WINPROP_SEED
 // and WINPROP_LENGTH run one more seed (case reloadChangesNothing:explore).
