@@ -29,14 +29,6 @@ QString gainText(int position)
     return l.text();
 }
 
-#define START_WINDOW(w)                                                   \
-    MainWindow w;                                                         \
-    w.show();                                                             \
-    QTRY_COMPARE_WITH_TIMEOUT(reloadsReceived(), 2, 10000);               \
-    QTRY_COMPARE_WITH_TIMEOUT(unit().mixer().trueBypass, 0, 10000);       \
-    for (int n_ = 1; n_ <= 16; ++n_)                                      \
-        QTRY_VERIFY(input(n_).pan != unitsim::kUnset)
-
 } // namespace
 
 class TestWindowEditor : public QObject

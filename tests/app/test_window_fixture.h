@@ -110,16 +110,17 @@ inline int reloadsReceived()
     return messagesWith(kTagTrueBypass);
 }
 
-// The constructor reloads once and the first tick that finds the unit
-// reloads again; after that the window is idle.
-inline bool waitForStartup(int timeoutMs = 10000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (reloadsReceived() < 2 && t.elapsed() < timeoutMs)
-        QTest::qWait(10);
-    return reloadsReceived() >= 2;
-}
+// Builds and shows the window, then waits for its start-up traffic: the
+// constructor reloads once and the first tick that finds the unit reloads
+// again; after that the window is idle. A macro, so the waits fail the
+// calling test.
+#define START_WINDOW(w)                                                   \
+    MainWindow w;                                                         \
+    w.show();                                                             \
+    QTRY_COMPARE_WITH_TIMEOUT(reloadsReceived(), 2, 10000);               \
+    QTRY_COMPARE_WITH_TIMEOUT(unit().mixer().trueBypass, 0, 10000);       \
+    for (int n_ = 1; n_ <= 16; ++n_)                                      \
+        QTRY_VERIFY(input(n_).pan != unitsim::kUnset)
 
 // Parameter commands the unit has applied since it was plugged in.
 inline int parameterCommands()

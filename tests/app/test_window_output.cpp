@@ -21,14 +21,6 @@ bool shows(const QLabel *label, const QString &path)
     return !expected.isNull() && label->pixmap(Qt::ReturnByValue).toImage() == expected;
 }
 
-#define START_WINDOW(w)                                                   \
-    MainWindow w;                                                         \
-    w.show();                                                             \
-    QTRY_COMPARE_WITH_TIMEOUT(reloadsReceived(), 2, 10000);               \
-    QTRY_COMPARE_WITH_TIMEOUT(unit().mixer().trueBypass, 0, 10000);       \
-    for (int n_ = 1; n_ <= 16; ++n_)                                      \
-        QTRY_VERIFY(input(n_).pan != unitsim::kUnset)
-
 // The buttons true bypass locks: phase (both pages), EQ and compressor on
 // buttons of every strip, and the select buttons.
 QList<QPushButton *> lockedButtons(MainWindow &w)

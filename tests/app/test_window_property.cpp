@@ -825,14 +825,6 @@ void writeResult(const QString &text)
         f.write(text.toUtf8());
 }
 
-#define START_WINDOW(w)                                                   \
-    MainWindow w;                                                         \
-    w.show();                                                             \
-    QTRY_COMPARE_WITH_TIMEOUT(reloadsReceived(), 2, 10000);               \
-    QTRY_COMPARE_WITH_TIMEOUT(unit().mixer().trueBypass, 0, 10000);       \
-    for (int n_ = 1; n_ <= 16; ++n_)                                      \
-        QTRY_VERIFY(input(n_).pan != unitsim::kUnset)
-
 } // namespace
 
 class TestWindowProperty : public QObject

@@ -55,14 +55,6 @@ QMenu *sceneMenu(MainWindow &w, int n)
     return w.findChild<QMenu *>("menuSceneMemory" + QString::number(n));
 }
 
-#define START_WINDOW(w)                                                   \
-    MainWindow w;                                                         \
-    w.show();                                                             \
-    QTRY_COMPARE_WITH_TIMEOUT(reloadsReceived(), 2, 10000);               \
-    QTRY_COMPARE_WITH_TIMEOUT(unit().mixer().trueBypass, 0, 10000);       \
-    for (int n_ = 1; n_ <= 16; ++n_)                                      \
-        QTRY_VERIFY(input(n_).pan != unitsim::kUnset)
-
 // Answers the rename dialog: types `name` and presses OK, or closes it
 // when name is null. Also answers the empty-name box with OK.
 struct RenameAnswer {

@@ -46,14 +46,6 @@ T *child(MainWindow &w, const QString &name)
 QPushButton *button(MainWindow &w, const QString &name) { return child<QPushButton>(w, name); }
 
 // Window shown and both start-up reloads on the unit.
-#define START_WINDOW(w)                                                   \
-    MainWindow w;                                                         \
-    w.show();                                                             \
-    QTRY_COMPARE_WITH_TIMEOUT(reloadsReceived(), 2, 10000);               \
-    QTRY_COMPARE_WITH_TIMEOUT(unit().mixer().trueBypass, 0, 10000);       \
-    for (int n_ = 1; n_ <= 16; ++n_)                                      \
-        QTRY_VERIFY(input(n_).pan != unitsim::kUnset)
-
 } // namespace
 
 class TestWindowStrips : public QObject
