@@ -102,6 +102,10 @@ const int kTagTrueBypass = 0x45;
 const int kTagSolo = 0x84;
 const int kTagMute = 0x83;
 const int kTagFader = 0x81;
+const int kTagStereoBus = 0x44;
+
+// Title of the box the window shows when the unit goes away.
+const char *const kWarningTitle = "USB Disconnected";
 
 // A reload sends the true-bypass switch last, so n of them on the unit mean
 // that n reloads have reached it completely.

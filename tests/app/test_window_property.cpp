@@ -55,9 +55,6 @@ const int kActionsPerRun = 40;
 // five minutes per test function.
 const int kDefaultShrinkSeconds = 200;
 const int kParallelAttempts = 4;
-const int kTagStereoBus = 0x44;
-
-const char *const kWarningTitle = "USB Disconnected";
 
 // Portable and fixed: a seed gives the same run on every machine.
 class Rng

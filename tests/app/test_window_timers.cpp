@@ -48,7 +48,6 @@ static unitsim::Testbed testbed(1, startOptions());
 
 namespace {
 
-const char *const kWarningTitle = "USB Disconnected";
 const char *const kWarningText = "- Mox-Tessor -\n Please insert USB cable";
 
 int visibleWarnings()
