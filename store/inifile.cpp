@@ -1,11 +1,6 @@
-// The reader and writer are modelled on Qt's own INI code in QSettings and
-// keep its helpers' names, so the two can be compared when Qt changes its
-// format. That code is Qt's, under its licence (LGPL-3.0); this file is
-// offered under the same terms.
 #include "inifile.h"
 
 #include <QDataStream>
-#include <QHash>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -13,528 +8,477 @@
 #include <QTextCodec>
 #include <QVector>
 
-#include <algorithm>
-#include <cstring>
-
 namespace {
 
-constexpr char kHexDigits[] = "0123456789ABCDEF";
+// ---------------------------------------------------------------- bytes
 
-// Character classes of the line splitter.
-enum : char { kSpace = 1, kSpecial = 2 };
-
-char charTraits(uchar c)
+bool isBlank(char c)
 {
-    switch (c) {
-    case '\t':
-    case ' ':
-        return kSpace;
-    case '\n':
-    case '\r':
-        return kSpace | kSpecial;
-    case '"':
-    case ';':
-    case '=':
-    case '\\':
-        return kSpecial;
-    default:
-        return 0;
-    }
+    return c == ' ' || c == '\t';
 }
 
-QTextCodec *utf8()
+bool isLineBreak(char c)
 {
-    static QTextCodec *const codec = QTextCodec::codecForName("UTF-8");
-    return codec;
+    return c == '\n' || c == '\r';
 }
 
-QString normalizedKey(const QString &key)
+bool isWhite(char c)
 {
-    // Leading and trailing slashes dropped, runs of slashes made one.
-    QString result;
-    result.reserve(key.size());
-    bool slash = false;
-    for (const QChar c : key) {
-        if (c == QLatin1Char('/')) {
-            slash = !result.isEmpty();
-            continue;
-        }
-        if (slash)
-            result += QLatin1Char('/');
-        slash = false;
-        result += c;
-    }
-    return result;
+    return isBlank(c) || isLineBreak(c);
 }
 
-// One logical line: leading blanks skipped, a ';' at its start makes it a
-// comment, quotes hold line breaks and ';', a backslash joins the next line.
-bool readIniLine(const QByteArray &data, int &dataPos, int &lineStart, int &lineLen, int &equalsPos)
+int digitValue(uint c, int base)
 {
-    const int dataLen = data.size();
-    bool inQuotes = false;
-    equalsPos = -1;
-    lineStart = dataPos;
-    while (lineStart < dataLen && (charTraits(uchar(data.at(lineStart))) & kSpace))
-        ++lineStart;
+    int v = -1;
+    if (c >= '0' && c <= '9')
+        v = int(c - '0');
+    else if (c >= 'a' && c <= 'f')
+        v = int(c - 'a') + 10;
+    else if (c >= 'A' && c <= 'F')
+        v = int(c - 'A') + 10;
+    return v < base ? v : -1;
+}
 
-    int i = lineStart;
-    while (i < dataLen) {
-        char ch = data.at(i);
-        while (!(charTraits(uchar(ch)) & kSpecial)) {
-            if (++i == dataLen)
-                goto done;
-            ch = data.at(i);
-        }
-        ++i;
-        if (ch == '=') {
-            if (!inQuotes && equalsPos == -1)
-                equalsPos = i - 1;
-        } else if (ch == '\n' || ch == '\r') {
-            if (i == lineStart + 1) {
-                ++lineStart;
-            } else if (!inQuotes) {
-                --i;
-                goto done;
+const char kUpperHex[] = "0123456789ABCDEF";
+
+// The files are UTF-8; each run of plain text in a value is decoded by
+// itself, as QSettings decodes it (a byte order mark opening a run is
+// dropped, a broken sequence becomes U+FFFD).
+QString decodeText(const char *bytes, int size)
+{
+    static QTextCodec *const utf8 = QTextCodec::codecForName("UTF-8");
+    return utf8->toUnicode(bytes, size);
+}
+
+// ---------------------------------------------------------------- statements
+
+// One logical line of the file: [begin, end), and where its first '=' outside
+// quotes lies (-1 for none).
+struct Statement {
+    int begin = 0;
+    int end = 0;
+    int assign = -1;
+};
+
+// Cuts a file into statements. Blank lines and comments (a ';' opening a
+// line, up to the line's end) are passed over. Inside double quotes a line
+// break or ';' is text; outside them ';' ends the statement and starts a
+// comment. A backslash takes the byte after it along, which is how a value
+// goes on over a line break.
+class StatementReader
+{
+public:
+    StatementReader(const QByteArray &text, int from) : p(text.constData()), n(text.size()), pos(from) {}
+
+    bool next(Statement *s)
+    {
+        skipWhite();
+        s->begin = pos;
+        s->assign = -1;
+        bool quoted = false;
+        while (pos < n) {
+            const char c = p[pos];
+            if (c == ';' && pos == s->begin) {
+                skipComment();
+                s->begin = pos;
+                continue;
             }
-        } else if (ch == '\\') {
-            if (i < dataLen) {
-                const char next = data.at(i++);
-                if (i < dataLen) {
-                    const char after = data.at(i);
-                    if ((next == '\n' && after == '\r') || (next == '\r' && after == '\n'))
-                        ++i;
-                }
+            if (!quoted && (isLineBreak(c) || c == ';'))
+                break;
+            if (c == '\\') {
+                takeEscaped();
+                continue;
             }
-        } else if (ch == '"') {
-            inQuotes = !inQuotes;
-        } else { // ';'
-            if (i == lineStart + 1) {
-                while (i < dataLen && (ch = data.at(i)) != '\n' && ch != '\r')
-                    ++i;
-                while (i < dataLen && (charTraits(uchar(data.at(i))) & kSpace))
-                    ++i;
-                lineStart = i;
-            } else if (!inQuotes) {
-                --i;
-                goto done;
-            }
+            if (c == '"')
+                quoted = !quoted;
+            else if (c == '=' && !quoted && s->assign < 0)
+                s->assign = pos;
+            ++pos;
         }
+        s->end = pos;
+        return s->end > s->begin;
     }
-done:
-    dataPos = i;
-    lineLen = i - lineStart;
-    return lineLen > 0;
-}
 
-// %XX and %UXXXX stand for one character, a backslash for a slash; other
-// bytes are Latin-1.
-void iniUnescapedKey(const QByteArray &key, int from, int to, QString &result)
+private:
+    void skipWhite()
+    {
+        while (pos < n && isWhite(p[pos]))
+            ++pos;
+    }
+
+    void skipComment()
+    {
+        while (pos < n && !isLineBreak(p[pos]))
+            ++pos;
+        skipWhite();
+    }
+
+    // The backslash and the byte it escapes; an escaped CR LF (or LF CR) is
+    // one line break.
+    void takeEscaped()
+    {
+        ++pos;
+        if (pos >= n)
+            return;
+        const char escaped = p[pos++];
+        if (pos < n && isLineBreak(escaped) && isLineBreak(p[pos]) && p[pos] != escaped)
+            ++pos;
+    }
+
+    const char *p;
+    int n;
+    int pos;
+};
+
+// ---------------------------------------------------------------- keys
+
+// %XX and %UXXXX are one UTF-16 unit each, a backslash is a slash, any other
+// byte is Latin-1. The digits are read as QByteArray reads a base-16 number,
+// since that is what QSettings does with them; a '%' that they do not follow
+// stands for itself.
+QString decodeKey(const char *p, int from, int to)
 {
+    QString key;
+    key.reserve(to - from);
     int i = from;
-    result.reserve(result.size() + (to - from));
     while (i < to) {
-        int ch = uchar(key.at(i));
-        if (ch == '\\') {
-            result += QLatin1Char('/');
+        const char c = p[i];
+        if (c == '\\') {
+            key += QLatin1Char('/');
             ++i;
             continue;
         }
-        if (ch != '%' || i == to - 1) {
-            result += QLatin1Char(char(ch));
-            ++i;
-            continue;
-        }
-        int numDigits = 2;
-        int firstDigitPos = i + 1;
-        if (key.at(i + 1) == 'U') {
-            ++firstDigitPos;
-            numDigits = 4;
-        }
-        if (firstDigitPos + numDigits > to) {
-            result += QLatin1Char('%');
-            ++i;
-            continue;
-        }
-        bool ok = false;
-        ch = key.mid(firstDigitPos, numDigits).toInt(&ok, 16);
-        if (!ok) {
-            result += QLatin1Char('%');
-            ++i;
-            continue;
-        }
-        result += QChar(ushort(ch));
-        i = firstDigitPos + numDigits;
-    }
-}
-
-void chopTrailingSpaces(QString &str, int limit)
-{
-    int n = str.size() - 1;
-    QChar ch;
-    while (n >= limit && ((ch = str.at(n)) == QLatin1Char(' ') || ch == QLatin1Char('\t')))
-        str.truncate(n--);
-}
-
-// A value: quoted parts, C escapes, and commas outside quotes that make it a
-// list. True for a list (in list), else the text is in text.
-bool iniUnescapedStringList(const QByteArray &str, int from, int to, QString &text, QStringList &list)
-{
-    static const char escapeCodes[][2] = {{'a', '\a'}, {'b', '\b'}, {'f', '\f'}, {'n', '\n'},
-                                          {'r', '\r'}, {'t', '\t'}, {'v', '\v'}, {'"', '"'},
-                                          {'?', '?'},  {'\'', '\''}, {'\\', '\\'}};
-    bool isList = false;
-    bool inQuotedString = false;
-    bool currentValueIsQuoted = false;
-    int escapeVal = 0;
-    int i = from;
-    char ch;
-    int chopLimit;
-
-skipSpaces:
-    while (i < to && ((ch = str.at(i)) == ' ' || ch == '\t'))
-        ++i;
-
-normal:
-    chopLimit = text.size();
-    while (i < to) {
-        switch (str.at(i)) {
-        case '\\':
-            ++i;
-            if (i >= to)
-                goto end;
-            ch = str.at(i++);
-            for (const auto &code : escapeCodes) {
-                if (ch == code[0]) {
-                    text += QLatin1Char(code[1]);
-                    goto normal;
+        if (c == '%' && i + 1 < to) {
+            const bool wide = p[i + 1] == 'U';
+            const int digits = wide ? i + 2 : i + 1;
+            const int count = wide ? 4 : 2;
+            if (digits + count <= to) {
+                bool ok = false;
+                const int code = QByteArray(p + digits, count).toInt(&ok, 16);
+                if (ok) {
+                    key += QChar(ushort(code));
+                    i = digits + count;
+                    continue;
                 }
             }
-            if (ch == 'x') {
-                escapeVal = 0;
-                if (i >= to)
-                    goto end;
-                ch = str.at(i);
-                if ((ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'f') || (ch >= 'A' && ch <= 'F'))
-                    goto hexEscape;
-            } else if (ch >= '0' && ch <= '7') {
-                escapeVal = ch - '0';
-                goto octEscape;
-            } else if (ch == '\n' || ch == '\r') {
-                if (i < to) {
-                    const char ch2 = str.at(i);
-                    if ((ch2 == '\n' || ch2 == '\r') && ch2 != ch)
-                        ++i;
-                }
-            }
-            // any other escaped character is dropped
-            chopLimit = text.size();
-            break;
-        case '"':
-            ++i;
-            currentValueIsQuoted = true;
-            inQuotedString = !inQuotedString;
-            if (!inQuotedString)
-                goto skipSpaces;
-            break;
-        case ',':
-            if (!inQuotedString) {
-                if (!currentValueIsQuoted)
-                    chopTrailingSpaces(text, chopLimit);
-                if (!isList) {
-                    isList = true;
-                    list.clear();
-                }
-                list.append(text);
-                text.clear();
-                currentValueIsQuoted = false;
-                ++i;
-                goto skipSpaces;
-            }
-            Q_FALLTHROUGH();
-        default: {
-            int j = i + 1;
-            while (j < to) {
-                ch = str.at(j);
-                if (ch == '\\' || ch == '"' || ch == ',')
-                    break;
-                ++j;
-            }
-            text += utf8()->toUnicode(str.constData() + i, j - i);
-            i = j;
         }
-        }
-    }
-    if (!currentValueIsQuoted)
-        chopTrailingSpaces(text, chopLimit);
-    goto end;
-
-hexEscape:
-    if (i >= to) {
-        text += QChar(ushort(escapeVal));
-        goto end;
-    }
-    ch = str.at(i);
-    if (ch >= 'a')
-        ch -= 'a' - 'A';
-    if ((ch >= '0' && ch <= '9') || (ch >= 'A' && ch <= 'F')) {
-        escapeVal <<= 4;
-        escapeVal += int(std::strchr(kHexDigits, ch) - kHexDigits);
+        key += QLatin1Char(c);
         ++i;
-        goto hexEscape;
     }
-    text += QChar(ushort(escapeVal));
-    goto normal;
-
-octEscape:
-    if (i >= to) {
-        text += QChar(ushort(escapeVal));
-        goto end;
-    }
-    ch = str.at(i);
-    if (ch >= '0' && ch <= '7') {
-        escapeVal <<= 3;
-        escapeVal += ch - '0';
-        ++i;
-        goto octEscape;
-    }
-    text += QChar(ushort(escapeVal));
-    goto normal;
-
-end:
-    if (isList)
-        list.append(text);
-    return isList;
+    return key;
 }
 
-QStringList splitArgs(const QString &s, int idx)
+void encodeKey(const QString &key, QByteArray &out)
 {
-    QStringList result;
-    QString item;
-    for (++idx; idx < s.size(); ++idx) {
-        const QChar c = s.at(idx);
-        if (c == QLatin1Char(')')) {
-            result.append(item);
-        } else if (c == QLatin1Char(' ')) {
-            result.append(item);
-            item.clear();
+    for (const QChar ch : key) {
+        const ushort c = ch.unicode();
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
+                           || c == '_' || c == '-' || c == '.';
+        if (plain) {
+            out += char(c);
+        } else if (c == '/') {
+            out += '\\';
+        } else if (c < 0x100) {
+            out += '%';
+            out += kUpperHex[c >> 4];
+            out += kUpperHex[c & 0xF];
         } else {
-            item.append(c);
+            out += "%U";
+            for (int shift = 12; shift >= 0; shift -= 4)
+                out += kUpperHex[(c >> shift) & 0xF];
         }
     }
-    return result;
 }
 
-// A value serialised by QDataStream, limited to the plain types: a container
-// read from a hand-edited file could announce any element count, and nothing
-// the panel stores is one.
-QVariant streamedVariant(const QByteArray &bytes, QDataStream::Version version)
+// A section line: the name runs to the first ']' (to the line's end when the
+// line has none, which is a fault). Returned with the '/' its keys follow,
+// or empty for the General section.
+QString sectionPrefix(const QByteArray &text, const Statement &s, bool *wellFormed)
+{
+    int close = text.indexOf(']', s.begin);
+    if (close < 0 || close >= s.end) {
+        *wellFormed = false;
+        close = s.end;
+    }
+    const QByteArray name = text.mid(s.begin + 1, close - s.begin - 1).trimmed();
+    // Compared as C strings, as QSettings compares them.
+    if (qstricmp(name.constData(), "general") == 0)
+        return QString();
+    if (qstricmp(name.constData(), "%general") == 0)
+        return QString::fromLatin1(name.constData() + 1) + QLatin1Char('/');
+    return decodeKey(name.constData(), 0, name.size()) + QLatin1Char('/');
+}
+
+// ---------------------------------------------------------------- values
+
+// "@Rect(1 2 3 4)" and the like: the words after the '(' at open. A space
+// ends a word; a ')' ends one too but the next word goes on from it, which
+// only matters to texts that were never written as such a form.
+QStringList formArguments(const QString &text, int open)
+{
+    QStringList words;
+    QString word;
+    for (int i = open + 1; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char(' ')) {
+            words.append(word);
+            word.clear();
+        } else if (c == QLatin1Char(')')) {
+            words.append(word);
+        } else {
+            word += c;
+        }
+    }
+    return words;
+}
+
+// A QDataStream of one QVariant. Only plain types are taken: a container
+// read from a hand-edited file could announce any number of elements, and
+// the panel never stores one.
+QVariant streamedValue(const QByteArray &bytes, QDataStream::Version version)
 {
     QDataStream peek(bytes);
     peek.setVersion(version);
     quint32 type = 0;
     peek >> type;
-    switch (type) {
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Char:
-    case QMetaType::UChar:
-    case QMetaType::QChar:
-    case QMetaType::QString:
-    case QMetaType::QByteArray:
-    case QMetaType::QDate:
-    case QMetaType::QTime:
-    case QMetaType::QDateTime:
-    case QMetaType::QRect:
-    case QMetaType::QSize:
-    case QMetaType::QPoint:
-        break;
-    default:
+    static const QVector<int> plainTypes = {
+        QMetaType::Bool,      QMetaType::Int,        QMetaType::UInt,     QMetaType::LongLong,
+        QMetaType::ULongLong, QMetaType::Double,     QMetaType::Float,    QMetaType::Short,
+        QMetaType::UShort,    QMetaType::Char,       QMetaType::UChar,    QMetaType::QChar,
+        QMetaType::QString,   QMetaType::QByteArray, QMetaType::QDate,    QMetaType::QTime,
+        QMetaType::QDateTime, QMetaType::QRect,      QMetaType::QSize,    QMetaType::QPoint};
+    if (!plainTypes.contains(int(type)))
         return QVariant();
-    }
     QDataStream stream(bytes);
     stream.setVersion(version);
-    QVariant result;
-    stream >> result;
-    return result;
+    QVariant value;
+    stream >> value;
+    return value;
 }
 
-QVariant stringToVariant(const QString &s)
+// The value a text stands for: itself, or what its "@"-form says.
+QVariant textValue(const QString &text)
 {
-    if (s.startsWith(QLatin1Char('@'))) {
-        if (s.endsWith(QLatin1Char(')'))) {
-            if (s.startsWith(QLatin1String("@ByteArray("))) {
-                return QVariant(s.midRef(11, s.size() - 12).toLatin1());
-            } else if (s.startsWith(QLatin1String("@String("))) {
-                return QVariant(s.midRef(8, s.size() - 9).toString());
-            } else if (s.startsWith(QLatin1String("@Variant(")) || s.startsWith(QLatin1String("@DateTime("))) {
-                const bool dateTime = s.at(1) == QLatin1Char('D');
-                return streamedVariant(s.midRef(dateTime ? 10 : 9).toLatin1(),
-                                       dateTime ? QDataStream::Qt_5_6 : QDataStream::Qt_4_0);
-            } else if (s.startsWith(QLatin1String("@Rect("))) {
-                const QStringList args = splitArgs(s, 5);
-                if (args.size() == 4)
-                    return QVariant(QRect(args[0].toInt(), args[1].toInt(), args[2].toInt(), args[3].toInt()));
-            } else if (s.startsWith(QLatin1String("@Size("))) {
-                const QStringList args = splitArgs(s, 5);
-                if (args.size() == 2)
-                    return QVariant(QSize(args[0].toInt(), args[1].toInt()));
-            } else if (s.startsWith(QLatin1String("@Point("))) {
-                const QStringList args = splitArgs(s, 6);
-                if (args.size() == 2)
-                    return QVariant(QPoint(args[0].toInt(), args[1].toInt()));
-            } else if (s == QLatin1String("@Invalid()")) {
-                return QVariant();
+    if (!text.startsWith(QLatin1Char('@')))
+        return text;
+    const auto opens = [&text](const char *tag) { return text.startsWith(QLatin1String(tag)); };
+    if (text.endsWith(QLatin1Char(')'))) {
+        const int inner = text.indexOf(QLatin1Char('(')) + 1;
+        if (opens("@ByteArray("))
+            return text.mid(inner, text.size() - inner - 1).toLatin1();
+        if (opens("@String("))
+            return text.mid(inner, text.size() - inner - 1);
+        if (opens("@Variant("))
+            return streamedValue(text.mid(inner).toLatin1(), QDataStream::Qt_4_0);
+        if (opens("@DateTime("))
+            return streamedValue(text.mid(inner).toLatin1(), QDataStream::Qt_5_6);
+        if (opens("@Rect(")) {
+            const QStringList a = formArguments(text, inner - 1);
+            if (a.size() == 4)
+                return QRect(a[0].toInt(), a[1].toInt(), a[2].toInt(), a[3].toInt());
+        } else if (opens("@Size(")) {
+            const QStringList a = formArguments(text, inner - 1);
+            if (a.size() == 2)
+                return QSize(a[0].toInt(), a[1].toInt());
+        } else if (opens("@Point(")) {
+            const QStringList a = formArguments(text, inner - 1);
+            if (a.size() == 2)
+                return QPoint(a[0].toInt(), a[1].toInt());
+        } else if (text == QLatin1String("@Invalid()")) {
+            return QVariant();
+        }
+    }
+    if (opens("@@"))
+        return text.mid(1);
+    return text;
+}
+
+// A list stays a list of texts unless one item is an "@"-form; then every
+// item is read as a value.
+QVariant listValue(const QStringList &items)
+{
+    QStringList texts = items;
+    for (QString &text : texts) {
+        if (!text.startsWith(QLatin1Char('@')))
+            continue;
+        if (!text.startsWith(QLatin1String("@@"))) {
+            QVariantList values;
+            values.reserve(items.size());
+            for (const QString &item : items)
+                values.append(textValue(item));
+            return values;
+        }
+        text.remove(0, 1);
+    }
+    return texts;
+}
+
+// The right-hand side of a key line. Blanks around an item are dropped
+// unless the item was quoted or they came from an escape; a comma outside
+// quotes starts the next item of a list.
+class ValueReader
+{
+public:
+    ValueReader(const char *p, int from, int to) : p(p), pos(from), to(to) {}
+
+    QVariant read()
+    {
+        skipBlanks();
+        bool trimAtEnd = true;
+        while (pos < to) {
+            const char c = p[pos];
+            if (c == '\\') {
+                if (!readEscape()) {
+                    // A value that ends in an unfinished escape keeps its
+                    // trailing blanks.
+                    trimAtEnd = false;
+                    break;
+                }
+            } else if (c == '"') {
+                ++pos;
+                itemQuoted = true;
+                inQuotes = !inQuotes;
+                if (!inQuotes) {
+                    skipBlanks();
+                    kept = item.size();
+                }
+            } else if (c == ',' && !inQuotes) {
+                finishItem();
+                ++pos;
+                skipBlanks();
+            } else {
+                readRun();
             }
         }
-        if (s.startsWith(QLatin1String("@@")))
-            return QVariant(s.mid(1));
+        if (trimAtEnd && !itemQuoted)
+            trimBlanks();
+        if (!isList)
+            return textValue(item);
+        items.append(item);
+        return listValue(items);
     }
-    return QVariant(s);
-}
 
-QVariant stringListToVariant(const QStringList &list)
-{
-    QStringList out = list;
-    for (int i = 0; i < out.size(); ++i) {
-        const QString &str = out.at(i);
-        if (!str.startsWith(QLatin1Char('@')))
-            continue;
-        if (str.size() >= 2 && str.at(1) == QLatin1Char('@')) {
-            out[i].remove(0, 1);
-            continue;
-        }
-        QVariantList variants;
-        variants.reserve(list.size());
-        for (const QString &item : list)
-            variants.append(stringToVariant(item));
-        return variants;
+private:
+    void skipBlanks()
+    {
+        while (pos < to && isBlank(p[pos]))
+            ++pos;
     }
-    return out;
-}
+
+    void trimBlanks()
+    {
+        int size = item.size();
+        while (size > kept && (item.at(size - 1) == QLatin1Char(' ') || item.at(size - 1) == QLatin1Char('\t')))
+            --size;
+        item.truncate(size);
+    }
+
+    void finishItem()
+    {
+        if (!itemQuoted)
+            trimBlanks();
+        isList = true;
+        items.append(item);
+        item.clear();
+        itemQuoted = false;
+        kept = 0;
+    }
+
+    // Plain text up to the next byte that means something here (a comma
+    // inside quotes is plain text and may open the run).
+    void readRun()
+    {
+        int end = pos + 1;
+        while (end < to && p[end] != '\\' && p[end] != '"' && p[end] != ',')
+            ++end;
+        item += decodeText(p + pos, end - pos);
+        pos = end;
+    }
+
+    // Adds the digits of a numeric escape from pos on as one UTF-16 unit
+    // (longer numbers keep their low 16 bits).
+    void readNumber(int base)
+    {
+        uint code = 0;
+        int digit;
+        while (pos < to && (digit = digitValue(uchar(p[pos]), base)) >= 0) {
+            code = code * uint(base) + uint(digit);
+            ++pos;
+        }
+        item += QChar(ushort(code));
+    }
+
+    // False when the value ends before the escape is complete.
+    bool readEscape()
+    {
+        ++pos;
+        if (pos >= to)
+            return false;
+        const char e = p[pos++];
+        switch (e) {
+        case 'a': item += QLatin1Char('\a'); break;
+        case 'b': item += QLatin1Char('\b'); break;
+        case 'f': item += QLatin1Char('\f'); break;
+        case 'n': item += QLatin1Char('\n'); break;
+        case 'r': item += QLatin1Char('\r'); break;
+        case 't': item += QLatin1Char('\t'); break;
+        case 'v': item += QLatin1Char('\v'); break;
+        case '"':
+        case '?':
+        case '\'':
+        case '\\':
+            item += QLatin1Char(e);
+            break;
+        case 'x':
+            if (pos >= to)
+                return false;
+            if (digitValue(uchar(p[pos]), 16) >= 0)
+                readNumber(16);
+            break; // "\x" without a digit stands for nothing
+        case '\n':
+        case '\r':
+            // The value goes on after the line break.
+            if (pos < to && isLineBreak(p[pos]) && p[pos] != e)
+                ++pos;
+            break;
+        default:
+            if (e >= '0' && e <= '7') {
+                --pos;
+                readNumber(8);
+            }
+            break; // any other escaped byte is dropped
+        }
+        kept = item.size();
+        return true;
+    }
+
+    const char *p;
+    int pos;
+    const int to;
+    QString item;
+    QStringList items;
+    bool isList = false;
+    bool inQuotes = false;
+    bool itemQuoted = false;
+    int kept = 0; // the item's first characters that trimming leaves alone
+};
 
 // ---------------------------------------------------------------- writing
 
-void iniEscapedKey(const QString &key, QByteArray &result)
+QString latin1(const QByteArray &bytes)
 {
-    result.reserve(result.size() + key.size() * 3 / 2);
-    for (const QChar c : key) {
-        uint ch = c.unicode();
-        if (ch == '/') {
-            result += '\\';
-        } else if ((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9')
-                   || ch == '_' || ch == '-' || ch == '.') {
-            result += char(ch);
-        } else if (ch <= 0xFF) {
-            result += '%';
-            result += kHexDigits[ch / 16];
-            result += kHexDigits[ch % 16];
-        } else {
-            result += "%U";
-            char hex[4];
-            for (int i = 3; i >= 0; --i) {
-                hex[i] = kHexDigits[ch % 16];
-                ch >>= 4;
-            }
-            result.append(hex, 4);
-        }
-    }
+    // Every byte, NULs included, as one character.
+    return QString::fromLatin1(bytes.constData(), bytes.size());
 }
 
-void iniEscapedString(const QString &str, QByteArray &result)
+// The text of a value before it is escaped.
+QString valueText(const QVariant &value)
 {
-    bool needsQuotes = false;
-    bool escapeNextIfDigit = false;
-    // Latin-1 payloads of the "@"-forms stay escaped bytes.
-    const bool useCodec = !str.startsWith(QLatin1String("@ByteArray("))
-                          && !str.startsWith(QLatin1String("@Variant("));
-    const int startPos = result.size();
-    result.reserve(startPos + str.size() * 3 / 2);
-    const QChar *unicode = str.unicode();
-    for (int i = 0; i < str.size(); ++i) {
-        const uint ch = unicode[i].unicode();
-        if (ch == ';' || ch == ',' || ch == '=')
-            needsQuotes = true;
-        if (escapeNextIfDigit
-            && ((ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'f') || (ch >= 'A' && ch <= 'F'))) {
-            result += "\\x" + QByteArray::number(ch, 16);
-            continue;
-        }
-        escapeNextIfDigit = false;
-        switch (ch) {
-        case '\0':
-            result += "\\0";
-            escapeNextIfDigit = true;
-            break;
-        case '\a':
-            result += "\\a";
-            break;
-        case '\b':
-            result += "\\b";
-            break;
-        case '\f':
-            result += "\\f";
-            break;
-        case '\n':
-            result += "\\n";
-            break;
-        case '\r':
-            result += "\\r";
-            break;
-        case '\t':
-            result += "\\t";
-            break;
-        case '\v':
-            result += "\\v";
-            break;
-        case '"':
-        case '\\':
-            result += '\\';
-            result += char(ch);
-            break;
-        default:
-            if (ch <= 0x1F || (ch >= 0x7F && !useCodec)) {
-                result += "\\x" + QByteArray::number(ch, 16);
-                escapeNextIfDigit = true;
-            } else if (ch >= 0x7F) {
-                // A surrogate pair is encoded whole, so characters outside
-                // the basic plane survive.
-                int n = 1;
-                if (QChar::isHighSurrogate(ch) && i + 1 < str.size() && unicode[i + 1].isLowSurrogate())
-                    n = 2;
-                result += QString::fromRawData(unicode + i, n).toUtf8();
-                i += n - 1;
-            } else {
-                result += char(ch);
-            }
-        }
-    }
-    if (needsQuotes
-        || (startPos < result.size() && (result.at(startPos) == ' ' || result.at(result.size() - 1) == ' '))) {
-        result.insert(startPos, '"');
-        result += '"';
-    }
-}
-
-QString variantToString(const QVariant &v)
-{
-    QString result;
-    switch (v.userType()) {
+    switch (value.userType()) {
     case QMetaType::UnknownType:
-        result = QLatin1String("@Invalid()");
-        break;
-    case QMetaType::QByteArray: {
-        const QByteArray a = v.toByteArray();
-        result = QLatin1String("@ByteArray(") + QLatin1String(a.constData(), a.size()) + QLatin1Char(')');
-        break;
-    }
+        return QStringLiteral("@Invalid()");
+    case QMetaType::QByteArray:
+        return QLatin1String("@ByteArray(") + latin1(value.toByteArray()) + QLatin1Char(')');
     case QMetaType::QString:
     case QMetaType::LongLong:
     case QMetaType::ULongLong:
@@ -542,151 +486,215 @@ QString variantToString(const QVariant &v)
     case QMetaType::UInt:
     case QMetaType::Bool:
     case QMetaType::Double:
-    case QMetaType::QKeySequence:
-        result = v.toString();
-        if (result.contains(QChar::Null))
-            result = QLatin1String("@String(") + result + QLatin1Char(')');
-        else if (result.startsWith(QLatin1Char('@')))
-            result.prepend(QLatin1Char('@'));
-        break;
+    case QMetaType::QKeySequence: {
+        const QString text = value.toString();
+        if (text.contains(QChar::Null))
+            return QLatin1String("@String(") + text + QLatin1Char(')');
+        return text.startsWith(QLatin1Char('@')) ? QLatin1Char('@') + text : text;
+    }
     case QMetaType::QRect: {
-        const QRect r = qvariant_cast<QRect>(v);
-        result = QString::asprintf("@Rect(%d %d %d %d)", r.x(), r.y(), r.width(), r.height());
-        break;
+        const QRect r = value.toRect();
+        return QStringLiteral("@Rect(%1 %2 %3 %4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
     }
     case QMetaType::QSize: {
-        const QSize s = qvariant_cast<QSize>(v);
-        result = QString::asprintf("@Size(%d %d)", s.width(), s.height());
-        break;
+        const QSize s = value.toSize();
+        return QStringLiteral("@Size(%1 %2)").arg(s.width()).arg(s.height());
     }
     case QMetaType::QPoint: {
-        const QPoint p = qvariant_cast<QPoint>(v);
-        result = QString::asprintf("@Point(%d %d)", p.x(), p.y());
-        break;
+        const QPoint pt = value.toPoint();
+        return QStringLiteral("@Point(%1 %2)").arg(pt.x()).arg(pt.y());
     }
     default: {
-        QByteArray a;
+        QByteArray streamed;
         {
-            QDataStream s(&a, QIODevice::WriteOnly);
-            s.setVersion(QDataStream::Qt_4_0);
-            s << v;
+            QDataStream stream(&streamed, QIODevice::WriteOnly);
+            stream.setVersion(QDataStream::Qt_4_0);
+            stream << value;
         }
-        result = QLatin1String("@Variant(") + QLatin1String(a.constData(), a.size()) + QLatin1Char(')');
-        break;
+        return QLatin1String("@Variant(") + latin1(streamed) + QLatin1Char(')');
     }
     }
-    return result;
 }
 
-void iniEscapedValue(const QVariant &value, QByteArray &result)
+// The short escape of a character, or 0.
+char shortEscape(ushort c)
 {
-    // A one-item list is written as its item, like any other value.
-    if (value.userType() == QMetaType::QStringList
-        || (value.userType() == QMetaType::QVariantList && value.toList().size() != 1)) {
-        const QVariantList items = value.toList();
-        if (items.isEmpty()) {
-            result += "@Invalid()";
-            return;
+    switch (c) {
+    case 0: return '0';
+    case '\a': return 'a';
+    case '\b': return 'b';
+    case '\f': return 'f';
+    case '\n': return 'n';
+    case '\r': return 'r';
+    case '\t': return 't';
+    case '\v': return 'v';
+    case '"': return '"';
+    case '\\': return '\\';
+    default: return 0;
+    }
+}
+
+void encodeText(const QString &text, QByteArray &out)
+{
+    // The payloads of these forms are bytes: above ASCII they stay escapes
+    // instead of becoming UTF-8.
+    const bool bytePayload = text.startsWith(QLatin1String("@ByteArray(")) || text.startsWith(QLatin1String("@Variant("));
+    const int start = out.size();
+    bool quote = false;
+    // After "\0" or "\xNN" a hex digit would be read as part of the number,
+    // so it is escaped too.
+    bool afterNumber = false;
+    const int size = text.size();
+    for (int i = 0; i < size; ++i) {
+        const ushort c = text.at(i).unicode();
+        if (c == ';' || c == ',' || c == '=')
+            quote = true;
+        if (afterNumber && digitValue(c, 16) >= 0) {
+            out += "\\x";
+            out += QByteArray::number(c, 16);
+            continue;
         }
-        for (int i = 0; i < items.size(); ++i) {
-            if (i != 0)
-                result += ", ";
-            iniEscapedString(variantToString(items.at(i)), result);
+        afterNumber = false;
+        if (const char e = shortEscape(c)) {
+            out += '\\';
+            out += e;
+            afterNumber = c == 0;
+        } else if (c < 0x20 || (c >= 0x7F && bytePayload)) {
+            out += "\\x";
+            out += QByteArray::number(c, 16);
+            afterNumber = true;
+        } else if (c < 0x7F) {
+            out += char(c);
+        } else {
+            // A surrogate pair is one character, so one UTF-8 sequence.
+            const bool pair = QChar::isHighSurrogate(c) && i + 1 < size && text.at(i + 1).isLowSurrogate();
+            out += text.mid(i, pair ? 2 : 1).toUtf8();
+            if (pair)
+                ++i;
         }
+    }
+    if (quote || (out.size() > start && (out.at(start) == ' ' || out.at(out.size() - 1) == ' '))) {
+        out.insert(start, '"');
+        out += '"';
+    }
+}
+
+void encodeValue(const QVariant &value, QByteArray &out)
+{
+    // A one-item QVariantList is no list here: it goes out as a streamed value.
+    const int type = value.userType();
+    const bool list = type == QMetaType::QStringList
+                      || (type == QMetaType::QVariantList && value.toList().size() != 1);
+    if (!list) {
+        encodeText(valueText(value), out);
         return;
     }
-    iniEscapedString(variantToString(value), result);
+    const QVariantList items = value.toList();
+    if (items.isEmpty()) {
+        out += "@Invalid()";
+        return;
+    }
+    for (int i = 0; i < items.size(); ++i) {
+        if (i > 0)
+            out += ", ";
+        encodeText(valueText(items.at(i)), out);
+    }
+}
+
+// Where a full key's section name ends (-1 for the General section).
+int sectionEnd(const QString &key)
+{
+    return key.indexOf(QLatin1Char('/'));
+}
+
+QByteArray keyLine(const QString &key, const QVariant &value)
+{
+    QByteArray line;
+    encodeKey(key.mid(sectionEnd(key) + 1), line);
+    line += '=';
+    encodeValue(value, line);
+    line += '\n';
+    return line;
+}
+
+// What reading the text back gives for a value written as line.
+QVariant valueOfLine(const QByteArray &line)
+{
+    // An escaped key holds no '=', so the first one ends it.
+    const int assign = line.indexOf('=');
+    return ValueReader(line.constData(), assign + 1, line.size() - 1).read();
 }
 
 } // namespace
 
 QString IniDocument::fullKey(const QString &group, const QString &key)
 {
-    const QString g = normalizedKey(group);
-    const QString k = normalizedKey(key);
-    if (k.isEmpty())
+    // A group alone names no key.
+    if (key.count(QLatin1Char('/')) == key.size())
         return QString();
-    return g.isEmpty() ? k : g + QLatin1Char('/') + k;
+    QString full;
+    full.reserve(group.size() + key.size() + 1);
+    for (const QString *part : {&group, &key}) {
+        for (const QStringRef &piece : part->splitRef(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+            if (!full.isEmpty())
+                full += QLatin1Char('/');
+            full += piece;
+        }
+    }
+    return full;
 }
 
 bool IniDocument::parse(const QByteArray &data)
 {
     entries.clear();
+    bool wellFormed = true;
 
-    // First the file is cut into sections; a section that appears twice is
-    // read as one.
-    QMap<QString, QByteArray> sections;
-    QString currentSection;
-    int currentSectionStart = 0;
-    int dataPos = 0;
-    int lineStart = 0;
-    int lineLen = 0;
-    int equalsPos = 0;
-    bool ok = true;
-
-    const auto flush = [&] {
-        QByteArray &text = sections[currentSection];
-        if (!text.isEmpty())
-            text.append('\n');
-        text += data.mid(currentSectionStart, lineStart - currentSectionStart);
-    };
-
-    if (data.size() >= 3 && uchar(data[0]) == 0xef && uchar(data[1]) == 0xbb && uchar(data[2]) == 0xbf)
-        dataPos = 3;
-
-    while (readIniLine(data, dataPos, lineStart, lineLen, equalsPos)) {
-        if (data.at(lineStart) == '[') {
-            flush();
-            QByteArray name;
-            const int close = data.indexOf(']', lineStart);
-            if (close == -1 || close >= lineStart + lineLen) {
-                ok = false;
-                name = data.mid(lineStart + 1, lineLen - 1);
-            } else {
-                name = data.mid(lineStart + 1, close - lineStart - 1);
-            }
-            name = name.trimmed();
-            if (qstricmp(name.constData(), "general") == 0) {
-                currentSection.clear();
-            } else {
-                if (qstricmp(name.constData(), "%general") == 0) {
-                    currentSection = QLatin1String(name.constData() + 1);
-                } else {
-                    currentSection.clear();
-                    iniUnescapedKey(name, 0, name.size(), currentSection);
-                }
-                currentSection += QLatin1Char('/');
-            }
-            currentSectionStart = dataPos;
-        }
+    // The statements of each section in the order they come; a section that
+    // is opened twice gathers both parts.
+    QMap<QString, QVector<Statement>> sections;
+    QVector<Statement> *current = &sections[QString()];
+    const bool byteOrderMark = data.startsWith("\xef\xbb\xbf");
+    StatementReader reader(data, byteOrderMark ? 3 : 0);
+    Statement s;
+    bool more = reader.next(&s);
+    while (more && data.at(s.begin) != '[') {
+        current->append(s);
+        more = reader.next(&s);
     }
-    flush();
+    if (byteOrderMark) {
+        // A byte order mark may open a section line, but QSettings reads it
+        // as part of the text before the first section, not as white space.
+        current->clear();
+        const QByteArray head = data.left(more ? s.begin : data.size());
+        StatementReader again(head, 0);
+        Statement h;
+        while (again.next(&h))
+            current->append(h);
+    }
+    for (; more; more = reader.next(&s)) {
+        if (data.at(s.begin) == '[')
+            current = &sections[sectionPrefix(data, s, &wellFormed)];
+        else
+            current->append(s);
+    }
 
-    // Then each section's keys, in the order of the section names.
-    QStringList list;
-    for (auto s = sections.cbegin(); s != sections.cend(); ++s) {
-        const QByteArray &text = *s;
-        int pos = 0;
-        while (readIniLine(text, pos, lineStart, lineLen, equalsPos)) {
-            if (equalsPos == -1) {
-                if (text.at(lineStart) != ';')
-                    ok = false;
+    // Sections in the order of their names, so that where two spellings
+    // name one key, the one QSettings keeps wins.
+    const char *const p = data.constData();
+    for (auto section = sections.cbegin(); section != sections.cend(); ++section) {
+        for (const Statement &line : *section) {
+            if (line.assign < 0) {
+                wellFormed = false;
                 continue;
             }
-            int keyEnd = equalsPos;
-            char ch;
-            while (keyEnd > lineStart && ((ch = text.at(keyEnd - 1)) == ' ' || ch == '\t'))
+            int keyEnd = line.assign;
+            while (keyEnd > line.begin && isBlank(p[keyEnd - 1]))
                 --keyEnd;
-            QString key = s.key();
-            iniUnescapedKey(text, lineStart, keyEnd, key);
-            QString str;
-            const bool isList = iniUnescapedStringList(text, equalsPos + 1, lineStart + lineLen, str, list);
-            const QVariant value = isList ? stringListToVariant(list) : stringToVariant(str);
-            // A key read twice keeps its last value.
-            entries.insert(key, Entry{value, QByteArray()});
+            const QString key = section.key() + decodeKey(p, line.begin, keyEnd);
+            entries.insert(key, Entry{ValueReader(p, line.assign + 1, line.end).read(), QByteArray()});
         }
     }
-    return ok;
+    return wellFormed;
 }
 
 bool IniDocument::value(const QString &key, QVariant *value) const
@@ -698,35 +706,16 @@ bool IniDocument::value(const QString &key, QVariant *value) const
     return true;
 }
 
-namespace {
-
-QByteArray entryLine(const QString &key, const QVariant &value)
-{
-    const int slash = key.indexOf(QLatin1Char('/'));
-    QByteArray line;
-    iniEscapedKey(slash == -1 ? key : key.mid(slash + 1), line);
-    line += '=';
-    iniEscapedValue(value, line);
-    line += '\n';
-    return line;
-}
-
-} // namespace
-
 void IniDocument::setValue(const QString &key, const QVariant &value)
 {
     if (key.isEmpty())
         return;
-    // Kept as a parse of the text written gives it back (a boolean as the
-    // text "true", a one-item list as its item), so a value reads the same
-    // before and after the file is parsed again. An escaped key holds no
-    // '=', so the first one ends it.
-    const QByteArray line = entryLine(key, value);
-    const int equals = line.indexOf('=');
-    QString text;
-    QStringList list;
-    const bool isList = iniUnescapedStringList(line, equals + 1, line.size() - 1, text, list);
-    entries.insert(key, Entry{isList ? stringListToVariant(list) : stringToVariant(text), line});
+    // Kept as the text written reads back (a boolean as "true", a one-item
+    // string list as its item), so a value reads the same before and after
+    // the file is parsed again.
+    QByteArray line = keyLine(key, value);
+    QVariant stored = valueOfLine(line);
+    entries.insert(key, Entry{std::move(stored), std::move(line)});
 }
 
 bool IniDocument::holds(const QString &key, const QVariant &value) const
@@ -735,54 +724,36 @@ bool IniDocument::holds(const QString &key, const QVariant &value) const
     if (it == entries.cend())
         return false;
     if (it->line.isEmpty())
-        it->line = entryLine(key, it->value);
-    return it->line == entryLine(key, value);
+        it->line = keyLine(key, it->value);
+    return it->line == keyLine(key, value);
 }
 
 QByteArray IniDocument::serialize() const
 {
-    // Sections by the first part of the key, in the order of their names.
-    struct Section {
-        QString name;
-        QVector<QMap<QString, Entry>::const_iterator> keys;
-    };
-    QHash<QString, int> index;
-    QVector<Section> sections;
+    // The lines of each section, sections in the order of their names.
+    QMap<QString, QByteArray> sections;
     int size = 0;
     for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
         const QString &key = it.key();
-        const int slash = key.indexOf(QLatin1Char('/'));
-        const QString name = slash == -1 ? QString() : key.left(slash);
-        auto found = index.constFind(name);
-        if (found == index.cend()) {
-            found = index.insert(name, sections.size());
-            sections.append(Section{name, {}});
-        }
-        sections[*found].keys.append(it);
         if (it->line.isEmpty())
-            it->line = entryLine(key, it->value);
+            it->line = keyLine(key, it->value);
+        const int end = sectionEnd(key);
+        sections[end < 0 ? QString() : key.left(end)] += it->line;
         size += it->line.size();
     }
-    std::sort(sections.begin(), sections.end(),
-              [](const Section &a, const Section &b) { return a.name < b.name; });
-
     QByteArray out;
     out.reserve(size + sections.size() * 24);
-    for (int s = 0; s < sections.size(); ++s) {
-        QByteArray header;
-        iniEscapedKey(sections[s].name, header);
-        if (header.isEmpty())
-            header = "[General]";
-        else if (qstricmp(header.constData(), "general") == 0)
-            header = "[%General]";
-        else
-            header = '[' + header + ']';
-        if (s != 0)
+    for (auto section = sections.cbegin(); section != sections.cend(); ++section) {
+        if (!out.isEmpty())
             out += '\n';
-        out += header;
-        out += '\n';
-        for (const auto &it : sections[s].keys)
-            out += it->line;
+        QByteArray header;
+        encodeKey(section.key(), header);
+        if (header.isEmpty())
+            header = "General";
+        else if (qstricmp(header.constData(), "general") == 0)
+            header = "%General";
+        out += '[' + header + "]\n";
+        out += *section;
     }
     return out;
 }

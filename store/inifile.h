@@ -1,9 +1,16 @@
-// The INI text of a settings file, read and written exactly as QSettings
-// reads and writes its IniFormat with the UTF-8 codec: sections and keys
-// %-escaped, "[General]" for keys outside any group and "[%General]" for a
-// group of that name, values quoted and escaped, lists split at commas, the
-// "@"-forms of other types. Parsing a file once and writing it from memory is
-// what lets the store read a key for the cost of a stat.
+// The INI text of a settings file, read and written as QSettings reads and
+// writes its IniFormat with the UTF-8 codec, so that the panel's files stay
+// interchangeable with any QSettings reader:
+// - "[section]" lines; keys outside any section under "[General]", and a
+//   section that is itself named General as "[%General]";
+// - section names and keys %-escaped ("%XX", "%UXXXX"), a backslash for '/';
+// - values quoted where they hold ';', ',', '=' or an outer space, with
+//   C-style escapes; commas outside quotes make a list;
+// - the "@"-forms of values that are no plain text ("@ByteArray(...)",
+//   "@Size(w h)", "@Invalid()", ...), and "@@" for a text that starts
+//   with '@'.
+// Parsing a file once and writing it from memory is what lets the store read
+// a key for the cost of a stat.
 #pragma once
 
 #include <QByteArray>
@@ -15,8 +22,7 @@ class IniDocument
 {
 public:
     // Replaces the content with the parse of data. False when a line is no
-    // section, key or comment (the keys around it are kept, as QSettings
-    // keeps them).
+    // section, key or comment; the keys around it are kept all the same.
     bool parse(const QByteArray &data);
     QByteArray serialize() const;
 
@@ -27,13 +33,14 @@ public:
     bool holds(const QString &key, const QVariant &value) const;
     int size() const { return entries.size(); }
 
-    // "group" + "/" + "key" with the slashes QSettings drops removed.
+    // "group" + "/" + "key", with empty parts and the slashes around them
+    // dropped, as QSettings names a key.
     static QString fullKey(const QString &group, const QString &key);
 
 private:
     struct Entry {
         QVariant value;
-        mutable QByteArray line; // "key=value", made when first written
+        mutable QByteArray line; // "key=value\n" as written, made when first needed
     };
-    QMap<QString, Entry> entries; // by full key, as QSettings sorts them
+    QMap<QString, Entry> entries; // by full key
 };

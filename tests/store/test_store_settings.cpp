@@ -1153,6 +1153,10 @@ void TestStoreSettings::readAsQSettingsReads_data()
         "[Track2]\nName=first\n[Track2]\nName=second\n;[Track3]\nno equals sign\n"
         "\xef\xbb\xbf[Track4]\nName=\xc3\xa4\xe6\x97\xa5\n");
     QTest::newRow("byte order mark") << QByteArray("\xef\xbb\xbf[Track1]\nName=x\n");
+    // Before a key, the mark is part of the key's name; a line break after
+    // it leaves the next key alone.
+    QTest::newRow("byte order mark before a key") << QByteArray("\xef\xbb\xbfTop=1\n[Track1]\nName=x\n");
+    QTest::newRow("byte order mark on a line of its own") << QByteArray("\xef\xbb\xbf\nTop=1\n");
     QTest::newRow("carriage returns") << QByteArray("[Track1]\r\nName=x\r\nMute=true\r\n");
     const char *pieces[] = {"[",   "]",  "=",  "\"", "\\", ";",  ",", "%",  "@",  " ",  "\t",
                             "\n",  "\r", "a",  "B",  "1",  "x",  "#", "U",  "%U00e9", "@@",
