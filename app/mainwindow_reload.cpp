@@ -57,6 +57,9 @@ QString faderDisplayText(const QString &value)
 
 void MainWindow::initWindowView()
 {
+    // On a new or reset settings file the reload stores every default:
+    // written together, not one replacement each.
+    DataManager::SettingsBatch batch;
     dm.initializeParameterForMoxDevice();
     initLevelMeter();
     loadEqParameter();

@@ -114,7 +114,12 @@ SettingsFile &settingsFile(const QString &application)
 
 using SettingValues = QVector<QPair<QString, QVariant>>;
 
-// Every key of one change goes to the file in one replacement.
+// Open settings batches, and the files that hold changes for their end.
+int batchDepth = 0;
+QVector<SettingsFile *> heldFiles;
+
+// Every key of one change goes to the file in one replacement, at once or
+// when the open batch ends.
 void writeSettings(const QString &application, const QString &group, const SettingValues &values)
 {
     SettingValues full;
@@ -123,8 +128,16 @@ void writeSettings(const QString &application, const QString &group, const Setti
         if (!key.isEmpty())
             full.append(qMakePair(key, kv.second));
     }
-    if (!full.isEmpty())
-        settingsFile(application).setValues(full);
+    if (full.isEmpty())
+        return;
+    SettingsFile &file = settingsFile(application);
+    if (batchDepth == 0) {
+        file.setValues(full);
+        return;
+    }
+    file.setValues(full, SettingsFile::Write::Later);
+    if (!heldFiles.contains(&file))
+        heldFiles.append(&file);
 }
 
 QVariant readSetting(const QString &application, const QString &group, const QString &key,
@@ -160,6 +173,21 @@ bool isMaster(const QString &key)
 }
 
 } // namespace
+
+DataManager::SettingsBatch::SettingsBatch()
+{
+    ++batchDepth;
+}
+
+DataManager::SettingsBatch::~SettingsBatch()
+{
+    if (--batchDepth > 0)
+        return;
+    const QVector<SettingsFile *> files = heldFiles;
+    heldFiles.clear();
+    for (SettingsFile *file : files)
+        file->flush();
+}
 
 DataManager::DataManager() : device(nullptr) {}
 

@@ -27,6 +27,19 @@ public:
     DataManager(const DataManager &) = delete;
     DataManager &operator=(const DataManager &) = delete;
 
+    // While one of these lives, changes are held in memory, where every read
+    // sees them, and each file gets all of them in one replacement when the
+    // outermost batch ends. A reload that stores its defaults so writes the
+    // file once instead of once per default. Batches nest.
+    class SettingsBatch
+    {
+    public:
+        SettingsBatch();
+        ~SettingsBatch();
+        SettingsBatch(const SettingsBatch &) = delete;
+        SettingsBatch &operator=(const SettingsBatch &) = delete;
+    };
+
     // Settings file access. A parse of the file is kept only while the file
     // on disk is provably the one parsed (see SettingsFile).
     void saveSetting(QString group, QString key, QVariant value);

@@ -92,8 +92,32 @@ void SettingsFile::setPath(const QString &path)
 {
     filePath = path;
     encodedPath = QFile::encodeName(path);
-    encodedFolder = QFile::encodeName(QFileInfo(path).absolutePath());
+    const QString folder = QFileInfo(path).absolutePath();
+    encodedFolder = QFile::encodeName(folder);
+    encodedParent = QFile::encodeName(QFileInfo(folder).absolutePath());
     known = false;
+    seen = false;
+}
+
+// Asking for the path builds a QSettings, which looks at several files: it
+// is done only when the path can have moved, that is when the settings folder
+// is missing and the file had been there or the folder's own folder is gone
+// too (a test's temporary folder removed). Before the first write of a first
+// start the folder is missing too, and the path stays.
+bool SettingsFile::locateAgain()
+{
+    struct stat st;
+    if (::stat(encodedFolder.constData(), &st) == 0)
+        return false;
+    if (!seen && ::stat(encodedParent.constData(), &st) == 0)
+        return false;
+    const QString path = locate();
+    if (path == filePath) {
+        seen = false;
+        return false;
+    }
+    setPath(path);
+    return true;
 }
 
 SettingsFile::Identity SettingsFile::identityOf(const struct stat &st)
@@ -132,14 +156,12 @@ void SettingsFile::refresh()
     Identity current;
     if (::stat(encodedPath.constData(), &st) == 0) {
         current = identityOf(st);
-    } else if (struct stat folder; ::stat(encodedFolder.constData(), &folder) != 0) {
-        const QString path = locate();
-        if (path != filePath) {
-            setPath(path);
-            if (::stat(encodedPath.constData(), &st) == 0)
-                current = identityOf(st);
-        }
+    } else if (held.isEmpty() && locateAgain()) {
+        // (Held changes go where the file was when they were made.)
+        if (::stat(encodedPath.constData(), &st) == 0)
+            current = identityOf(st);
     }
+    seen = seen || current.exists;
     if (known && current == identity) {
         if (settled)
             return;
@@ -159,6 +181,8 @@ void SettingsFile::refresh()
         }
     }
     load();
+    for (const auto &kv : held)
+        document.setValue(kv.first, kv.second);
 }
 
 void SettingsFile::load()
@@ -255,7 +279,7 @@ bool SettingsFile::value(const QString &key, QVariant *value)
     return document.value(key, value);
 }
 
-bool SettingsFile::setValues(const QVector<QPair<QString, QVariant>> &values)
+bool SettingsFile::setValues(const QVector<QPair<QString, QVariant>> &values, Write when)
 {
     refresh();
     if (unreadable) {
@@ -280,6 +304,27 @@ bool SettingsFile::setValues(const QVector<QPair<QString, QVariant>> &values)
         return true;
     for (const auto &kv : values)
         document.setValue(kv.first, kv.second);
+    held += values;
+    if (when == Write::Later)
+        return true;
+    return flush();
+}
+
+bool SettingsFile::flush()
+{
+    if (held.isEmpty())
+        return true;
+    refresh();
+    const QVector<QPair<QString, QVariant>> changes = held;
+    held.clear();
+    if (unreadable || (identity.exists && identity.size > kMaxSize)) {
+        // It became so since the changes were made.
+        std::fprintf(stderr, "settings: %s cannot be replaced now; %d held changes are lost\n",
+                     encodedPath.constData(), changes.size());
+        known = false;
+        refresh();
+        return false;
+    }
     const QByteArray text = document.serialize();
     Identity written;
     if (!replaceFile(text, &written)) {
@@ -295,6 +340,7 @@ bool SettingsFile::setValues(const QVector<QPair<QString, QVariant>> &values)
     identity = written;
     settled = settledAt(identity, now);
     known = written.exists;
+    seen = true;
     return true;
 }
 

@@ -22,9 +22,11 @@
 class SettingsFile
 {
 public:
-    // locate gives the file's path; it is asked again whenever the file and
-    // its folder are missing, so a settings folder that moves
-    // (QSettings::setPath) is followed once the old one is gone.
+    // locate gives the file's path. It is asked again when the file and its
+    // folder are missing and either the file was there before or the folder
+    // it would lie in is gone as well, so a settings folder that moves
+    // (QSettings::setPath) is followed once the old one is gone; a first
+    // start, before anything is stored, does not ask at every read.
     explicit SettingsFile(std::function<QString()> locate);
     SettingsFile(const SettingsFile &) = delete;
     SettingsFile &operator=(const SettingsFile &) = delete;
@@ -38,7 +40,13 @@ public:
     // Stores every pair with one replacement of the file: afterwards the
     // file holds all of them, or, when the write fails, it is left as it was
     // and the failure is reported on standard error.
-    bool setValues(const QVector<QPair<QString, QVariant>> &values);
+    //
+    // With Write::Later the pairs are only held (every read sees them) until
+    // flush() writes all that is held in one replacement. A file that changes
+    // on disk meanwhile is read again, with the held pairs over it.
+    enum class Write { Now, Later };
+    bool setValues(const QVector<QPair<QString, QVariant>> &values, Write when = Write::Now);
+    bool flush();
 
     // A file larger than this is no settings file the panel wrote: it is
     // moved aside rather than read.
@@ -57,6 +65,7 @@ private:
     };
 
     void refresh();
+    bool locateAgain();
     void load();
     void forget();
     bool replaceFile(const QByteArray &text, Identity *written);
@@ -71,6 +80,7 @@ private:
     QString filePath;
     QByteArray encodedPath;
     QByteArray encodedFolder;
+    QByteArray encodedParent; // the folder the settings folder lies in
     IniDocument document;
     QByteArray bytes;  // the text the parse was made from
     Identity identity; // the file's identity when it was read or written
@@ -81,6 +91,8 @@ private:
     // of the identity as it was.
     bool settled = false;
     bool unreadable = false; // there, but not ours to read
+    bool seen = false; // the file has been there at this path
+    QVector<QPair<QString, QVariant>> held; // stored, not yet written
     QByteArray lastFailure; // the last write failure reported
     qint64 lastWrittenMs = 0; // modification time of the last version written
 };

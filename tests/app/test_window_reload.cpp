@@ -9,6 +9,9 @@
 #include <QRadioButton>
 #include <QStackedWidget>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include "test_window_fixture.h"
 
 using namespace wintest;
@@ -32,6 +35,54 @@ T *child(MainWindow &w, const QString &name)
         qWarning("no %s", qPrintable(name));
     return c;
 }
+
+QByteArray fileText(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Counts the settings file's replacements (a file renamed onto its name)
+// in its folder while it lives. The temporaries' moves are watched too:
+// the kernel folds a run of equal events into one.
+class ReplacementCounter
+{
+public:
+    explicit ReplacementCounter(const QString &file)
+        : name(QFile::encodeName(QFileInfo(file).fileName()))
+    {
+        fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (fd >= 0)
+            watch = inotify_add_watch(fd, QFile::encodeName(QFileInfo(file).path()).constData(),
+                                      IN_MOVED_FROM | IN_MOVED_TO);
+    }
+    ~ReplacementCounter()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    bool works() const { return watch >= 0; }
+    int count()
+    {
+        alignas(struct inotify_event) char buffer[16384];
+        ssize_t n;
+        while ((n = ::read(fd, buffer, sizeof buffer)) > 0) {
+            for (char *p = buffer; p < buffer + n;) {
+                const auto *e = reinterpret_cast<const struct inotify_event *>(p);
+                if ((e->mask & IN_MOVED_TO) && e->len > 0 && name == e->name)
+                    ++seen;
+                p += sizeof(struct inotify_event) + e->len;
+            }
+        }
+        return seen;
+    }
+
+private:
+    QByteArray name;
+    int fd = -1;
+    int watch = -1;
+    int seen = 0;
+};
 
 // The default positions of a channel with no stored EQ or compressor keys,
 // as the unit receives them.
@@ -114,6 +165,45 @@ private slots:
             QCOMPARE(child<QMenu>(w, "menuSceneMemory" + QString::number(s))->title(),
                      "SceneMemory" + QString::number(s));
         }
+    }
+
+    // A reload that finds no settings file stores every default, and does
+    // so with one replacement of the file, not one per default; so does
+    // "Initialize".
+    void defaultsStoredInOneReplacement()
+    {
+        QVERIFY(!QFile::exists(settingsPath()));
+        ReplacementCounter replacements(settingsPath());
+        QVERIFY(replacements.works());
+        MainWindow w;
+        QCOMPARE(replacements.count(), 1);
+        const auto storedDefaults = [] {
+            for (int n = 1; n <= 16; ++n) {
+                const QString track = "Track" + QString::number(n);
+                QCOMPARE(storedValue(track + "/Fader_pos").toString(), QString("157"));
+                QCOMPARE(storedValue(track + "/Fader_value").toString(), QString("0"));
+                QCOMPARE(storedValue(track + "/Pan_pos").toString(), QString(n % 2 ? "20" : "79"));
+                QCOMPARE(storedValue(track + "/Pan_value").toString(), QString("C"));
+            }
+            for (int n = 1; n <= 8; ++n)
+                QCOMPARE(storedValue("LineOut" + QString::number(n) + "/LineOutSettings").toInt(), n + 1);
+            QCOMPARE(storedValue("Master/Fader_pos").toString(), QString("157"));
+            QCOMPARE(storedValue("Misc/ComputerOutToStereoBus").toString(), QString("true"));
+            QCOMPARE(storedValue("Misc/MixerTrueBypass").toString(), QString("false"));
+        };
+        storedDefaults();
+        const QByteArray firstStart = fileText(settingsPath());
+
+        // Something to reset, stored as a user would, one replacement.
+        w.ui->pB_Mute1->click();
+        QCOMPARE(replacements.count(), 2);
+        BoxAnswer ok{"This operation initializes all parameters", QMessageBox::Ok};
+        std::unique_ptr<ModalWatcher> watcher(answerBoxes(&ok));
+        w.findChild<QAction *>("actionSettings_Reset")->trigger();
+        QCOMPARE(ok.seen, 1);
+        QCOMPARE(replacements.count(), 3);
+        storedDefaults();
+        QCOMPARE(fileText(settingsPath()), firstStart);
     }
 
     // A linked pair comes back on its linked page with the pair's fader,

@@ -24,6 +24,7 @@
 
 #include "datamanager.h"
 #include "fullsettings.h"
+#include "settingsfile.h"
 #include "unitsim.h"
 
 // No unit: the testbed must exist before the store's proxy starts discovery.
@@ -398,6 +399,10 @@ private slots:
     void oversizedFileMovedAside();
     void unchangedValueNotRewritten();
     void movedFolderIsFollowed();
+    void missingFolderAskedOnce();
+    void batchWritesOnce();
+    void batchOverFileChangedMeanwhile();
+    void batchFailedWriteKeepsFile();
     void qsettingsSeesEveryWrite();
     void writtenAsQSettingsWrites_data();
     void writtenAsQSettingsWrites();
@@ -1038,6 +1043,144 @@ void TestStoreSettings::movedFolderIsFollowed()
     QVERIFY(QDir(QFileInfo(moved).path()).removeRecursively());
     QCOMPARE(store->getChannelName("Track1"), QString()); // back in the first folder, with no file
     QVERIFY(QDir().mkpath(QFileInfo(settingsFile).path()));
+}
+
+// Before anything is stored on a first start, the settings folder is missing:
+// its path is not asked again at every read, only once the folder's own
+// folder is gone too, or when a file that was there goes with its folder.
+void TestStoreSettings::missingFolderAskedOnce()
+{
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    const QString first = root.filePath("config/ORVANE/file.ini");
+    QVERIFY(QDir().mkpath(root.filePath("config")));
+    QString answer = first;
+    int asked = 0;
+    SettingsFile file([&] {
+        ++asked;
+        return answer;
+    });
+    QVariant value;
+    for (int n = 0; n < 100; ++n)
+        QVERIFY(!file.value("Track1/Name", &value));
+    QCOMPARE(asked, 1);
+
+    // Written, the folder is there; gone with its folder, the path is asked
+    // again and the new place is read.
+    QVERIFY(file.setValues({{"Track1/Name", "Old"}}));
+    QVERIFY(QFile::exists(first));
+    const QString second = root.filePath("elsewhere/ORVANE/file.ini");
+    QVERIFY(writeFile(second, "[Track1]\nName=New\n"));
+    answer = second;
+    QVERIFY(QDir(root.filePath("config/ORVANE")).removeRecursively());
+    QVERIFY(file.value("Track1/Name", &value));
+    QCOMPARE(value.toString(), QStringLiteral("New"));
+    QCOMPARE(asked, 2);
+
+    // A folder whose own folder is removed (a test's temporary folder) is
+    // left even though no file was ever there.
+    const QString third = root.filePath("third/ORVANE/file.ini");
+    QVERIFY(writeFile(third, "[Track1]\nName=Third\n"));
+    QVERIFY(QDir(root.filePath("elsewhere")).removeRecursively());
+    answer = root.filePath("fourth/ORVANE/file.ini");
+    QVERIFY(QDir().mkpath(root.filePath("fourth")));
+    QVERIFY(!file.value("Track1/Name", &value)); // the fourth, empty
+    QCOMPARE(asked, 3);
+    answer = third;
+    QVERIFY(QDir(root.filePath("fourth")).removeRecursively());
+    QVERIFY(file.value("Track1/Name", &value));
+    QCOMPARE(value.toString(), QStringLiteral("Third"));
+    QCOMPARE(asked, 4);
+}
+
+// Changes made while a batch lives are read at once and reach the file in one
+// replacement at its end, with the text the same changes made one by one
+// leave.
+void TestStoreSettings::batchWritesOnce()
+{
+    const auto changes = [this] {
+        store->notifyTrackFader("Track1", 200, "-20");
+        store->notifyTrackPan("Track2", 69, "L10");
+        store->notifyChannelName("Track3", "Keys");
+        store->notifyLineOutSetting("LineOut2", 4);
+        store->notifyTrackMute("Master", true);
+        store->notifySceneMemoryName("SceneMemory2", "Live");
+    };
+    changes();
+    const QByteArray oneByOne = fileText(settingsFile);
+    const QByteArray scenesOneByOne = fileText(sceneFile);
+    QVERIFY(QFile::remove(settingsFile));
+    QVERIFY(QFile::remove(sceneFile));
+
+    QVERIFY(writeFile(settingsFile, "[Track9]\nName=Kept\n"));
+    const QByteArray before = fileText(settingsFile);
+    {
+        DataManager::SettingsBatch outer;
+        {
+            DataManager::SettingsBatch inner;
+            changes();
+        }
+        // Only the outermost batch writes; reads see the changes meanwhile.
+        QCOMPARE(fileText(settingsFile), before);
+        QVERIFY(!QFile::exists(sceneFile));
+        QCOMPARE(store->getTrackFaderValue("Track1"), QStringLiteral("-20"));
+        QCOMPARE(store->getTrackPanValue("Track2"), QStringLiteral("L10"));
+        QCOMPARE(int(store->getLineOutSetting("LineOut2")), 4);
+        QCOMPARE(store->getSceneMemoryName("SceneMemory2"), QStringLiteral("Live"));
+        QCOMPARE(store->getChannelName("Track9"), QStringLiteral("Kept"));
+    }
+    QCOMPARE(sectionLines(fileText(settingsFile), "Track9"), QList<QByteArray>{"Name=Kept"});
+    QVERIFY(QFile::remove(settingsFile));
+    {
+        DataManager::SettingsBatch batch;
+        changes();
+    }
+    QCOMPARE(fileText(settingsFile), oneByOne);
+    QCOMPARE(fileText(sceneFile), scenesOneByOne);
+}
+
+// A file replaced on disk while changes are held is read again, and the held
+// changes are written over it: nothing of either is lost.
+void TestStoreSettings::batchOverFileChangedMeanwhile()
+{
+    store->notifyChannelName("Track1", "Before");
+    {
+        DataManager::SettingsBatch batch;
+        store->notifyTrackFader("Track2", 180, "-10");
+        QVERIFY(writeFile(settingsFile, "[Track1]\nName=Restored\n[Track5]\nMute=true\n"));
+        QCOMPARE(store->getChannelName("Track1"), QStringLiteral("Restored"));
+        QCOMPARE(store->getTrackFaderValue("Track2"), QStringLiteral("-10"));
+        store->notifyTrackMute("Track6", true);
+    }
+    const QByteArray text = fileText(settingsFile);
+    QCOMPARE(sectionLines(text, "Track1"), QList<QByteArray>{"Name=Restored"});
+    QCOMPARE(sectionLines(text, "Track2"), (QList<QByteArray>{"Fader_pos=180", "Fader_value=-10"}));
+    QCOMPARE(sectionLines(text, "Track5"), QList<QByteArray>{"Mute=true"});
+    QCOMPARE(sectionLines(text, "Track6"), QList<QByteArray>{"Mute=true"});
+}
+
+// A batch whose write fails says so and leaves the file as it was; the
+// changes it held are no longer read as stored.
+void TestStoreSettings::batchFailedWriteKeepsFile()
+{
+    store->notifyChannelName("Track1", "Stored");
+    const QByteArray before = fileText(settingsFile);
+    QByteArray said;
+    {
+        FullDisk full;
+        StderrCapture capture;
+        {
+            DataManager::SettingsBatch batch;
+            store->notifyChannelName("Track1", "Held");
+            store->notifyTrackFader("Track2", 180, "-10");
+            QCOMPARE(store->getChannelName("Track1"), QStringLiteral("Held"));
+        }
+        said = capture.text();
+    }
+    QVERIFY2(said.contains("settings: could not"), said.constData());
+    QCOMPARE(fileText(settingsFile), before);
+    QCOMPARE(store->getChannelName("Track1"), QStringLiteral("Stored"));
+    QCOMPARE(int(store->getTrackFaderPosition("Track2")), 157);
 }
 
 // QSettings keeps a parse while a file's size and modification time (to the
