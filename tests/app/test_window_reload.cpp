@@ -10,6 +10,7 @@
 #include <QStackedWidget>
 
 #include "test_window_fixture.h"
+#include "testtiming.h"
 
 using namespace wintest;
 
