@@ -546,8 +546,10 @@ private slots:
         unit(0).plug();
         QTRY_VERIFY_WITH_TIMEOUT(cap.err().contains("usb 1-1: cannot be opened"), 5000);
         QCOMPARE(occupied(group), 0);
-        // Given up once, and then left alone.
-        QTest::qWait(300);
+        // Given up once, and then left alone: no further try comes in the
+        // time the next step of the back-off (1.6 s after the last try)
+        // would have taken, and a slow machine only gives it longer.
+        QTest::qWait(2000);
         QCOMPARE(cap.err().count("cannot be opened"), 1);
         QCOMPARE(cap.out().count("ERROR"), 2);
     }
