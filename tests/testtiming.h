@@ -100,9 +100,13 @@ bool waitFor(Ready ready)
     return waitFor(ready, kDefaultWaitMs);
 }
 
-// A wait of the QTRY macros. When the condition misses its time, the wait
-// goes on as long again, so that the failure can say whether the time was
-// too short and by how much (the figure to weigh a factor by).
+// A wait of the QTRY macros. It paces itself as Qt Test's does, so tests
+// keep the event handling they were written against: a condition not met
+// at once is looked at again after every 50 ms of handling events (a
+// seventh of a shorter wait), not as soon as one event was handled. When
+// the condition misses its time, the wait goes on as long again, so that
+// the failure can say whether the time was too short and by how much (the
+// figure to weigh a factor by).
 class Try
 {
 public:
@@ -110,22 +114,35 @@ public:
     Try(Ready ready, Time time, const char *what)
     {
         const int ms = allowed(time);
-        if (QTest::qWaitFor(ready, ms)) {
-            met_ = true;
+        const int step = ms < 350 ? ms / 7 + 1 : 50;
+        QElapsedTimer clock;
+        clock.start();
+        met_ = keepTrying(ready, ms, step, clock);
+        if (met_ || !keepTrying(ready, 2 * ms, step, clock))
             return;
-        }
-        QElapsedTimer more;
-        more.start();
-        if (QTest::qWaitFor(ready, ms))
-            late_ = QByteArray(what) + " held only after " + QByteArray::number(ms + more.elapsed())
-                    + " ms; " + QByteArray::number(ms) + " ms were allowed (time factor "
-                    + QByteArray::number(factor()) + ")";
+        late_ = QByteArray(what) + " held only after " + QByteArray::number(clock.elapsed())
+                + " ms; " + QByteArray::number(ms) + " ms were allowed (time factor "
+                + QByteArray::number(factor()) + ")";
     }
     bool met() const { return met_; }
     // Set when the condition came true, but too late.
     const char *late() const { return late_.isEmpty() ? nullptr : late_.constData(); }
 
 private:
+    template <typename Ready>
+    static bool keepTrying(Ready &ready, int untilMs, int step, const QElapsedTimer &clock)
+    {
+        if (ready())
+            return true;
+        QTest::qWait(0);
+        while (!ready()) {
+            if (clock.elapsed() >= untilMs)
+                return false;
+            QTest::qWait(step);
+        }
+        return true;
+    }
+
     bool met_ = false;
     QByteArray late_;
 };
@@ -160,6 +177,6 @@ private:
 #define QTRY_VERIFY2(expr, message) \
     QTRY_VERIFY2_WITH_TIMEOUT(expr, message, testtime::kDefaultWaitMs)
 #define QTRY_COMPARE_WITH_TIMEOUT(actual, expected, time) \
-    MOX_TRY_CHECK((actual) == (expected), (time), #actual, QCOMPARE(actual, expected))
+    MOX_TRY_CHECK((actual) == (expected), (time), #actual " == " #expected, QCOMPARE(actual, expected))
 #define QTRY_COMPARE(actual, expected) \
     QTRY_COMPARE_WITH_TIMEOUT(actual, expected, testtime::kDefaultWaitMs)
