@@ -10,7 +10,8 @@
 #
 # usage: scripts/stress-replug.sh [--cycles N] [--build DIR] [--keep]
 # Needs a build (scripts/build.sh) first; Xvfb and xdotool come with
-# scripts/install-deps.sh.
+# scripts/install-deps.sh. Its waits follow the build's time factor
+# (tests/testtiming.h), or MOX_TEST_TIME_FACTOR where that is set.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -33,6 +34,8 @@ done
 for t in Xvfb xdotool ss; do
     command -v "$t" >/dev/null || { echo "stress: $t missing; run scripts/install-deps.sh" >&2; exit 2; }
 done
+testtime_build=$build
+. tests/testtime.sh
 
 work=$(mktemp -d /tmp/mox-stress.XXXXXX)
 log=$work/unitsim.log
@@ -51,9 +54,10 @@ failures=0
 fail() { echo "stress: FAIL: $*"; failures=$((failures + 1)); }
 die() { echo "stress: FAIL: $*"; tail -n 20 "$work/panel.out" 2>/dev/null; exit 1; }
 
-# Waits up to $1 tenths of a second for the command in the other arguments.
+# Waits up to $1 tenths of a second, times the time factor, for the command
+# in the other arguments.
 wait_for() {
-    local tenths=$1; shift
+    local tenths=$(($1 * factor)); shift
     local n=0
     until "$@"; do
         n=$((n + 1))
@@ -131,7 +135,7 @@ dismiss_boxes() {
         xdotool key --clearmodifiers Return
         sleep 0.2
         n=$((n + 1))
-        [ $n -lt 20 ] || return 1
+        [ $n -lt $((20 * factor)) ] || return 1
     done
 }
 
@@ -194,7 +198,9 @@ wait "$dragger" 2>/dev/null || true
 dragger=
 xdotool mouseup 1 2>/dev/null || true
 dismiss_boxes || true
-sleep 1
+# What the last cycle opened may take a moment to be closed again.
+settled() { [ "$(threads)" -le "$threads0" ] && [ "$(descriptors)" -le "$descriptors0" ]; }
+wait_for 50 settled || true
 threads1=$(threads) descriptors1=$(descriptors) all1=$(ls "/proc/$pid/fd" | wc -l)
 
 # The last fader position the panel stored reached the unit: the store sends
@@ -216,8 +222,11 @@ fi
 # promptly and prints no failed request on the way out.
 out_before=$(wc -l <"$work/panel.out")
 alive || die "panel gone before the end"
+windows() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l; }
+shown=$(windows)
+menu_open() { [ "$(windows)" -gt "$shown" ]; }
 xdotool mousemove --window "$win" 20 10 click 1
-sleep 0.5
+wait_for 50 menu_open || fail "the View menu did not open"
 xdotool key Up Return
 status=0
 if wait_for 100 bash -c "! kill -0 $pid 2>/dev/null"; then

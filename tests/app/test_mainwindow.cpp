@@ -14,6 +14,7 @@
 #include "datamanager.h"
 #include "defines.h"
 #include "mainwindow.h"
+#include "testtiming.h"
 #include "ui_mainwindow.h"
 #include "updatesettings.h"
 
@@ -96,7 +97,7 @@ private slots:
         {
             MainWindow w;
             w.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            QVERIFY(QTest::qWaitForWindowExposed(&w, testtime::defaultWait()));
         }
         qInstallMessageHandler(nullptr);
         QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
@@ -164,7 +165,7 @@ private slots:
     {
         MainWindow w;
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowExposed(&w, testtime::defaultWait()));
         w.move(123, 77);
         QTRY_COMPARE(w.pos(), QPoint(123, 77));
     }
@@ -173,7 +174,7 @@ private slots:
     {
         MainWindow w;
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowExposed(&w, testtime::defaultWait()));
         QCOMPARE(w.pos(), QPoint(123, 77));
         QCOMPARE(w.size(), QSize(1044, 527));
     }
@@ -204,7 +205,7 @@ private slots:
     {
         MainWindow w;
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowExposed(&w, testtime::defaultWait()));
         w.ui->actionClose->trigger();
         QTRY_VERIFY(!w.isVisible());
     }

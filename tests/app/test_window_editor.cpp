@@ -7,6 +7,7 @@
 #include "dialcontrol.h"
 #include "draweq.h"
 #include "test_window_fixture.h"
+#include "testtiming.h"
 
 using namespace wintest;
 

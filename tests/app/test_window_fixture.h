@@ -20,6 +20,7 @@
 #include "defines.h"
 #include "mainwindow.h"
 #include "modalwatcher.h"
+#include "testtiming.h"
 #include "ui_mainwindow.h"
 #include "unitsim.h"
 #include "updatesettings.h"
@@ -152,7 +153,7 @@ inline bool settleUnit()
         const int before = parameterCommands();
         on = !on;
         dm.notifyComputerOutToStereoBus(on);
-        if (!QTest::qWaitFor([&] { return unit().mixer().sendStereoBus == int(on); }, 5000))
+        if (!testtime::waitFor([&] { return unit().mixer().sendStereoBus == int(on); }))
             return false;
         // The wait may return at once without handling any event.
         QCoreApplication::processEvents();

@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "test_window_fixture.h"
+#include "testtiming.h"
 
 using namespace wintest;
 
@@ -174,7 +175,7 @@ private slots:
         QCOMPARE(w.ui->stackedWidget->currentIndex(), 1);
         QCOMPARE(storedValue("Panel/MainWindowPanel").toInt(), 1);
         QVERIFY(!w.ui->label_IntDevice->text().isEmpty());
-        QVERIFY(QTest::qWaitFor([&] {
+        QVERIFY(testtime::waitFor([&] {
             emit w.ui->pB_ToInterfaceFromOutput->released();
             return w.ui->label_IntDevice->text() == "Mox-Tessor";
         }));

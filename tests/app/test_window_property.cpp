@@ -33,6 +33,7 @@
 #include <cstdint>
 
 #include "test_window_fixture.h"
+#include "testtiming.h"
 
 using namespace wintest;
 
@@ -301,7 +302,7 @@ private:
             if (holdWarning) {
                 holdWarning = false;
                 unit().plug();
-                reloadedWhileOpen = QTest::qWaitFor(
+                reloadedWhileOpen = testtime::waitFor(
                     [this] { return reloadsReceived() > reloadsBefore; }, 15000)
                     && box->isVisible();
             }
@@ -566,7 +567,7 @@ bool Runner::drain()
     for (int round = 0; round < 2000; ++round) {
         ++switches;
         dm.notifyComputerOutToStereoBus(toBus);
-        if (!QTest::qWaitFor([&] { return messagesWith(kTagStereoBus) >= switches; }, 10000))
+        if (!testtime::waitFor([&] { return messagesWith(kTagStereoBus) >= switches; }, 10000))
             return false;
         // More than were sent: the count above is wrong and so is the wait.
         if (messagesWith(kTagStereoBus) > switches)
@@ -594,13 +595,13 @@ QString Runner::replug(bool held, QStringList *mismatch)
     reloadsBefore = reloads;
     holdWarning = held;
     unit().unplug();
-    if (!QTest::qWaitFor([&] { return warnings > warned; }, 30000))
+    if (!testtime::waitFor([&] { return warnings > warned; }, 30000))
         return "no disconnect warning after the unplug";
     holdWarning = false;
     if (held && !reloadedWhileOpen)
         return "no reload while the disconnect warning was open";
     unit().plug();
-    if (!QTest::qWaitFor([&] { return reloadsReceived() > reloads; }, 15000))
+    if (!testtime::waitFor([&] { return reloadsReceived() > reloads; }, 15000))
         return "no reload after the re-plug";
     ++switches;
     if (!drain())
@@ -629,7 +630,7 @@ QString Runner::rescene(QStringList *mismatch)
     save->trigger();
     load->trigger();
     ++switches;
-    if (!QTest::qWaitFor([&] { return reloadsReceived() > reloads; }, 15000))
+    if (!testtime::waitFor([&] { return reloadsReceived() > reloads; }, 15000))
         return "the scene load sent no reload";
     if (!drain())
         return "the scene reload did not reach the unit";
@@ -669,7 +670,7 @@ enum class Outcome { Pass, Mismatch, Error };
 
 Outcome outcomeOf(Attempt &a, QString *mismatch)
 {
-    if (!a.process->waitForFinished(180000)) {
+    if (!a.process->waitForFinished(testtime::allowed(180000))) {
         a.process->kill();
         a.process->waitForFinished();
         return Outcome::Error;

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "test_window_fixture.h"
+#include "testtiming.h"
 
 using namespace wintest;
 

@@ -11,6 +11,7 @@
 
 #include "dialcontrol.h"
 #include "test_window_fixture.h"
+#include "testtiming.h"
 
 using namespace wintest;
 

@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 
 #include "test_window_fixture.h"
+#include "testtiming.h"
 
 using namespace wintest;
 
@@ -87,7 +88,7 @@ struct WarningWatch {
         buttons = box->standardButtons();
         if (ticker) {
             QSignalSpy ticks(ticker, SIGNAL(timeout()));
-            heldAllTicks = QTest::qWaitFor([&] {
+            heldAllTicks = testtime::waitFor([&] {
                 mostOnScreen = qMax(mostOnScreen, visibleWarnings());
                 return ticks.count() >= holdTicks;
             }, holdTicks * 100 + 5000) && heldAllTicks;
@@ -110,7 +111,7 @@ struct OpenWarnings {
             return false;
         ++boxes;
         box = b;
-        QTimer::singleShot(30000, b, [b] { b->button(QMessageBox::Ok)->click(); });
+        QTimer::singleShot(testtime::allowed(30000), b, [b] { b->button(QMessageBox::Ok)->click(); });
         return true;
     }};
     bool open() const { return box && box->isVisible(); }

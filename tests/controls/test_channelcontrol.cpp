@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "channelcontrol.h"
+#include "testtiming.h"
 #include "unitfixture.h"
 
 // The unit must exist before the store's proxy starts looking for it.

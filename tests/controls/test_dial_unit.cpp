@@ -9,6 +9,7 @@
 #include "channelcontrol.h"
 #include "datamanager.h"
 #include "dialcontrol.h"
+#include "testtiming.h"
 #include "unitsim.h"
 
 // The unit must exist before the store's proxy starts looking for it.

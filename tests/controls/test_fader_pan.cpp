@@ -8,6 +8,7 @@
 #include "channelcontrol.h"
 #include "fader.h"
 #include "pancontrol.h"
+#include "testtiming.h"
 #include "unitfixture.h"
 
 // Lets QSignalSpy record the knobs' press and move signals.
@@ -232,7 +233,7 @@ void TestFaderPan::faderSignals()
     fader knob(&page);
     knob.setGeometry(10, 10, 20, 30);
     page.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QVERIFY(QTest::qWaitForWindowExposed(&page, testtime::defaultWait()));
 
     QSignalSpy pressed(&knob, &fader::Faderknob_Pressed);
     QSignalSpy moved(&knob, &fader::Faderknob_Moved);
@@ -304,7 +305,7 @@ void TestFaderPan::panSignals()
     PanControl knob(&page);
     knob.setGeometry(10, 10, 16, 12);
     page.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QVERIFY(QTest::qWaitForWindowExposed(&page, testtime::defaultWait()));
 
     QSignalSpy pressed(&knob, &PanControl::panknob_Pressed);
     QSignalSpy moved(&knob, &PanControl::panknob_Moved);

@@ -10,6 +10,7 @@
 #include "lineout.h"
 #include "modalwatcher.h"
 #include "scenememorydialog.h"
+#include "testtiming.h"
 
 // The controls library brings the store along; this test needs no unit.
 DataManager dm;
@@ -108,7 +109,7 @@ void TestLineOutScene::dialogTexts()
 
     // One row: prompt, entry, button from left to right.
     dialog.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog, testtime::defaultWait()));
     QVERIFY(prompt->x() < edit->x());
     QVERIFY(edit->x() < ok->x());
 }

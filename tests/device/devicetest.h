@@ -12,6 +12,7 @@
 #include <QtTest>
 
 #include "qmoxdevice.h"
+#include "testtiming.h"
 #include "unitsim.h"
 
 namespace devicetest {
@@ -151,12 +152,13 @@ bool settleWith(Ask ask, Count count, int timeoutMs)
     const int rounds = emitted ? 1 : 2;
     if (emitted)
         ask();
+    const int allowedMs = testtime::allowed(timeoutMs);
     QElapsedTimer t;
     t.start();
     for (int r = 0; r < rounds; ++r) {
         const int before = count();
         while (count() == before) {
-            if (t.elapsed() > timeoutMs)
+            if (t.elapsed() > allowedMs)
                 return false;
             QTest::qWait(2);
         }

@@ -11,6 +11,7 @@
 
 #include "devicetest.h"
 #include "qmoxdevice.h"
+#include "testtiming.h"
 #include "unitsim.h"
 
 using namespace devicetest;
@@ -652,7 +653,8 @@ void TestDeviceProxy::deadHandleAfterReplugIsOpenedAgainAndReloaded()
     QElapsedTimer t;
     t.start();
     QTRY_VERIFY_WITH_TIMEOUT(!tick(), 10000);
-    QVERIFY2(t.elapsed() < 5000, qPrintable(QString::number(t.elapsed())));
+    // The layer gives a dead handle up after a second of failures.
+    QVERIFY2(t.elapsed() < testtime::allowed(testtime::within(5000)), qPrintable(QString::number(t.elapsed())));
     QTRY_VERIFY_WITH_TIMEOUT(tick(), 10000);
     proxy->initializeParameter(); // the second reload
     proxy->set_fader(IN, 2, 0x21);

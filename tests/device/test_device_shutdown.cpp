@@ -9,6 +9,7 @@
 
 #include "devicetest.h"
 #include "qmoxdevice.h"
+#include "testtiming.h"
 #include "unitsim.h"
 
 using namespace devicetest;

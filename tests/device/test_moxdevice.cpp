@@ -7,6 +7,7 @@
 
 #include "devicetest.h"
 #include "moxdevice.h"
+#include "testtiming.h"
 #include "unitsim.h"
 
 using namespace devicetest;
@@ -107,7 +108,7 @@ void TestMoxDevice::twoUnitsLowerSlotFirst()
 {
     unitsim::Unit &first = bed->unit(0);
     unitsim::Unit &second = bed->addUnit();
-    QVERIFY(second.waitForClients(1));
+    QVERIFY(second.waitForClients(1, testtime::allowed(5000)));
     QVERIFY(dev->select_default());
     QVERIFY(dev->set_fader(IN, 2, 8));
     QCOMPARE(first.mixer().input(2).fader, 8);

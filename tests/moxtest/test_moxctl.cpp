@@ -11,6 +11,7 @@
 
 #include "moxctl.h"
 #include "stdoutcapture.h"
+#include "testtiming.h"
 #include "unitsim.h"
 
 namespace {

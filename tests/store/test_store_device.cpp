@@ -14,6 +14,7 @@
 
 #include "datamanager.h"
 #include "fullsettings.h"
+#include "testtiming.h"
 #include "unitsim.h"
 
 // One unit, plugged in before the store's proxy starts discovery.
@@ -141,7 +142,7 @@ bool TestStoreDevice::settle(const std::function<void()> &op, unitsim::MixerStat
         marker = !marker;
         const bool on = marker;
         store->setMixerTrueBypass(on);
-        if (!QTest::qWaitFor([&] { return unit().mixer().trueBypass == int(on); }, 5000))
+        if (!testtime::waitFor([&] { return unit().mixer().trueBypass == int(on); }, 5000))
             return false;
         // Every result of an earlier request was posted before the switch
         // went out; take them in, so held-back requests leave now. (The
@@ -159,14 +160,14 @@ void TestStoreDevice::identity()
     QCOMPARE(store->getDeviceName(), QStringLiteral("Mox-Tessor"));
     // The held name is handed out once; until the fresh reading is in, none.
     QCOMPARE(store->getDeviceName(), QStringLiteral("No Device"));
-    QVERIFY(QTest::qWaitFor([&] { return store->getDeviceName() == "Mox-Tessor"; }));
+    QVERIFY(testtime::waitFor([&] { return store->getDeviceName() == "Mox-Tessor"; }));
 
     unitsim::UnitOptions opts = unit().options();
     opts.productName = QStringLiteral("Mox-Tess\u00f6r").toUtf8();
     opts.firmwareVersion = 1234;
     opts.build = 56789;
     unit().setOptions(opts);
-    QVERIFY(QTest::qWaitFor(
+    QVERIFY(testtime::waitFor(
         [&] { return store->getDeviceName() == QStringLiteral("Mox-Tess\u00f6r"); }));
     QTRY_COMPARE(store->getFirmVersion(), QStringLiteral("12.34 56789"));
     QCOMPARE(store->getSoftwareVersion(), QStringLiteral("2.10 0048"));
@@ -550,7 +551,7 @@ void TestStoreDevice::levelMeters()
             m = levelMeter{nullptr, nullptr, 7, 3, 0};
         return store->getLevelMeter(meters) && meters[0].level == 1000;
     };
-    QVERIFY(QTest::qWaitFor(read));
+    QVERIFY(testtime::waitFor(read));
     QCOMPARE(int(meters[4].level), 0); // above full scale
     QCOMPARE(int(meters[15].level), 32768);
     QCOMPARE(int(meters[16].level), 111);
@@ -576,17 +577,17 @@ void TestStoreDevice::failedMeterReadWritesNothing()
         return true;
     };
     unit().failNext(20);
-    QVERIFY(QTest::qWaitFor(read));
+    QVERIFY(testtime::waitFor(read));
     QVERIFY(failed);
     QVERIFY(untouched);
-    QVERIFY(QTest::qWaitFor([&] { return store->getLevelMeter(meters) && meters[1].level == 2000; }));
+    QVERIFY(testtime::waitFor([&] { return store->getLevelMeter(meters) && meters[1].level == 2000; }));
 }
 
 void TestStoreDevice::gainReduction()
 {
     unit().setGainReduction(3, 500);
     unsigned short level = 0;
-    QVERIFY(QTest::qWaitFor([&] { return store->getGrMeter(3, &level) && level == 500; }));
+    QVERIFY(testtime::waitFor([&] { return store->getGrMeter(3, &level) && level == 500; }));
     level = 1;
     QVERIFY(!store->getGrMeter(17, &level));
     QVERIFY(!store->getGrMeter(0, &level));
@@ -598,14 +599,14 @@ void TestStoreDevice::gainReduction()
 void TestStoreDevice::unplugAndReturn()
 {
     levelMeter meters[18];
-    QVERIFY(QTest::qWaitFor([&] { return store->getLevelMeter(meters); }));
+    QVERIFY(testtime::waitFor([&] { return store->getLevelMeter(meters); }));
     const QString firmware = store->getFirmVersion();
     unit().unplug();
-    QVERIFY(QTest::qWaitFor([&] { return !store->getLevelMeter(meters); }));
+    QVERIFY(testtime::waitFor([&] { return !store->getLevelMeter(meters); }));
     QVERIFY(!store->deselect());
     // As the main window's meter tick does: drop the device whenever a
     // meter reading fails, until presence reports the unit gone.
-    QVERIFY(QTest::qWaitFor(
+    QVERIFY(testtime::waitFor(
         [&] {
             if (!store->queryExistDevice())
                 return true;
@@ -614,7 +615,7 @@ void TestStoreDevice::unplugAndReturn()
             return false;
         },
         10000));
-    QVERIFY(QTest::qWaitFor([&] { return store->getDeviceName() == "No Device"; }));
+    QVERIFY(testtime::waitFor([&] { return store->getDeviceName() == "No Device"; }));
     // The firmware text keeps the last version read.
     QCOMPARE(store->getFirmVersion(), firmware);
 

@@ -33,6 +33,7 @@
 #include "datamanager.h"
 #include "fontsubstitutions.h"
 #include "formfixture.h"
+#include "testtiming.h"
 
 DataManager dm;
 
@@ -222,7 +223,7 @@ void TestForm::initTestCase()
             lookups << l;
 
     window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QVERIFY(QTest::qWaitForWindowExposed(window, testtime::defaultWait()));
     // Focus needs an active window; there may be no window manager to grant it.
     QApplication::setActiveWindow(window);
 }

@@ -14,6 +14,7 @@
 
 #include "datamanager.h"
 #include "formfixture.h"
+#include "testtiming.h"
 
 DataManager dm;
 
@@ -115,7 +116,7 @@ void TestFormBinding::noSlotRunsDuringSetup()
 void TestFormBinding::boundSlotsRun()
 {
     window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QVERIFY(QTest::qWaitForWindowExposed(window, testtime::defaultWait()));
     window->calls.clear();
 
     ui->cB_LineOut3->setCurrentIndex(2);

@@ -18,6 +18,7 @@
 #include "defines.h"
 #include "fontsubstitutions.h"
 #include "mainwindow.h"
+#include "testtiming.h"
 #include "ui_mainwindow.h"
 #include "updatesettings.h"
 
@@ -80,7 +81,7 @@ void TestLook::initTestCase()
     installFontSubstitutions(QLocale(QLocale::English));
     window = new MainWindow;
     window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QVERIFY(QTest::qWaitForWindowExposed(window, testtime::defaultWait()));
 }
 
 void TestLook::cleanupTestCase()

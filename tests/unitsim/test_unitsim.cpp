@@ -3,6 +3,7 @@
 // cycles and the log.
 #include <QtTest>
 
+#include "testtiming.h"
 #include "unitsim.h"
 #include "usbdevs.h"
 
@@ -469,7 +470,8 @@ private slots:
             QVERIFY(access(sys.constData(), F_OK) != 0);
             std::atomic<int> answered{-1};
             std::thread watcher([&] {
-                const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+                const auto end = std::chrono::steady_clock::now()
+                                 + std::chrono::milliseconds(testtime::allowed(5000));
                 while (access(sys.constData(), F_OK) != 0)
                     if (std::chrono::steady_clock::now() > end)
                         return;

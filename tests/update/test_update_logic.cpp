@@ -10,6 +10,7 @@
 #include <QtTest>
 
 #include "datamanager.h"
+#include "testtiming.h"
 #include "unitsim.h"
 #include "updatesettings.h"
 #include "updatesoftware.h"
@@ -85,7 +86,7 @@ void TestUpdateLogic::initTestCase()
 #ifdef MOX_HAVE_RESOURCES
     Q_INIT_RESOURCE(resources);
 #endif
-    QVERIFY(testbed.unit(0).waitForClients(1));
+    QVERIFY(testbed.unit(0).waitForClients(1, testtime::allowed(5000)));
     QCOMPARE(dm.getFirmVersion(), QStringLiteral("1.02 0007"));
     // The document request goes to a closed local port: no document ever
     // arrives by itself, the tests hand it in.

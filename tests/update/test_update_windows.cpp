@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include "datamanager.h"
+#include "testtiming.h"
 #include "updatesettings.h"
 #include "updatesoftware.h"
 #include "updatetestkit.h"

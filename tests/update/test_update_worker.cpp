@@ -11,6 +11,7 @@
 #include "datamanager.h"
 #include "safeunzip.h"
 #include "signaturecheck.h"
+#include "testtiming.h"
 #include "updateinformation.h"
 #include "updatesettings.h"
 #include "updatetestkit.h"

@@ -6,6 +6,7 @@
 
 #include <functional>
 
+#include "testtiming.h"
 #include "unitsim.h"
 #include "usbdevs.h"
 
@@ -268,7 +269,7 @@ private slots:
         unit(3).plug();
         QElapsedTimer t;
         t.start();
-        while (!slot(0)->interface && t.elapsed() < 5000) {
+        while (!slot(0)->interface && t.elapsed() < testtime::allowed(5000)) {
             usbdevs_refresh();
             QThread::msleep(1);
         }
@@ -506,7 +507,7 @@ private slots:
         };
         // Three re-opens take a little over three seconds of failing (more
         // on a slow build); a further two and a half bring no fourth.
-        failWhile([&](qint64 ms) { return reopens() < 3 && ms < 20000; });
+        failWhile([&](qint64 ms) { return reopens() < 3 && ms < testtime::allowed(20000); });
         QCOMPARE(reopens(), 3);
         failWhile([](qint64 ms) { return ms < 2500; });
         QCOMPARE(reopens(), 3);
@@ -545,8 +546,10 @@ private slots:
         unit(0).plug();
         QTRY_VERIFY_WITH_TIMEOUT(cap.err().contains("usb 1-1: cannot be opened"), 5000);
         QCOMPARE(occupied(group), 0);
-        // Given up once, and then left alone.
-        QTest::qWait(300);
+        // Given up once, and then left alone: no further try comes in the
+        // time the next step of the back-off (1.6 s after the last try)
+        // would have taken, and a slow machine only gives it longer.
+        QTest::qWait(2000);
         QCOMPARE(cap.err().count("cannot be opened"), 1);
         QCOMPARE(cap.out().count("ERROR"), 2);
     }

@@ -3,6 +3,7 @@
 // the application's event loop alone.
 #include <QtTest>
 
+#include "testtiming.h"
 #include "unitsim.h"
 #include "usbdevs.h"
 

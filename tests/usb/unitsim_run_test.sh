@@ -5,6 +5,11 @@
 set -eu
 run=$1 probe=$2 dir=$3
 mkdir -p "$dir"
+
+# Every wait below is a margin, stretched by the build's time factor.
+. "$(dirname "$0")/../testtime.sh"
+wait_ms=$((5000 * factor))
+polls=$((200 * factor)) # of 50 ms
 log=$dir/unitsim-run.log
 fader='OUT 61 02 04 62 02 01 81 02 fa 00 00'
 
@@ -16,29 +21,30 @@ grep -q "^[0-9]* $fader\$" "$log" || fail "fader message not logged"
 grep -q '^[0-9]* IN a1 02 01 00 00$' "$log" || fail "ready reply not logged"
 
 rm -f "$log"
-"$run" --absent --plug-at 300 --log "$log" -- "$probe" --wait 5000 || fail "late plug-in"
+"$run" --absent --plug-at 300 --log "$log" -- "$probe" --wait "$wait_ms" || fail "late plug-in"
 grep -q "$fader" "$log" || fail "fader message after late plug-in not logged"
 
 rm -f "$log"
-"$run" --unplug-at 500 --log "$log" -- "$probe" --until-removed 5000 || fail "unplug"
+# The probe must be done with the unit before it is pulled.
+"$run" --unplug-at $((500 * factor)) --log "$log" -- "$probe" --until-removed "$wait_ms" || fail "unplug"
 
 # Commands on the control pipe plug the unit in and pull it during the run;
 # a command not understood is reported and changes nothing.
 ctl=$dir/control
 rm -f "$log" "$ctl"
-"$run" --absent --control "$ctl" --log "$log" -- "$probe" --wait 5000 --until-removed 5000 \
+"$run" --absent --control "$ctl" --log "$log" -- "$probe" --wait "$wait_ms" --until-removed "$wait_ms" \
     2> "$dir/control.err" &
 runner=$!
 n=0
 while [ ! -p "$ctl" ]; do
-    n=$((n + 1)); [ $n -lt 200 ] || fail "control pipe not made"; sleep 0.05
+    n=$((n + 1)); [ $n -lt $polls ] || fail "control pipe not made"; sleep 0.05
 done
 echo "jump 3" > "$ctl"
 echo "plug now" > "$ctl"
 echo plug > "$ctl"
 n=0
 while ! grep -q "$fader" "$log" 2>/dev/null; do
-    n=$((n + 1)); [ $n -lt 200 ] || fail "no fader message after plug command"; sleep 0.05
+    n=$((n + 1)); [ $n -lt $polls ] || fail "no fader message after plug command"; sleep 0.05
 done
 echo unplug > "$ctl"
 status=0
@@ -57,7 +63,7 @@ rm -f "$ready"
 runner=$!
 n=0
 while [ ! -e "$ready" ]; do
-    n=$((n + 1)); [ $n -lt 200 ] || fail "child did not start"; sleep 0.05
+    n=$((n + 1)); [ $n -lt $polls ] || fail "child did not start"; sleep 0.05
 done
 kill -TERM "$runner"
 status=0
