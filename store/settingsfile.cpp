@@ -97,6 +97,7 @@ void SettingsFile::setPath(const QString &path)
     encodedParent = QFile::encodeName(QFileInfo(folder).absolutePath());
     known = false;
     seen = false;
+    quietParent = Identity();
 }
 
 // Asking for the path builds a QSettings, which looks at several files: it
@@ -104,13 +105,17 @@ void SettingsFile::setPath(const QString &path)
 // is missing and the file had been there or the folder's own folder is gone
 // too (a test's temporary folder removed). Before the first write of a first
 // start the folder is missing too, and the path stays.
-bool SettingsFile::locateAgain()
+bool SettingsFile::locateAgain(const struct timespec &now)
 {
     struct stat st;
     if (::stat(encodedFolder.constData(), &st) == 0)
         return false;
-    if (!seen && ::stat(encodedParent.constData(), &st) == 0)
+    if (!seen && ::stat(encodedParent.constData(), &st) == 0) {
+        const Identity parent = identityOf(st);
+        if (settledAt(parent, now))
+            quietParent = parent;
         return false;
+    }
     const QString path = locate();
     if (path == filePath) {
         seen = false;
@@ -147,16 +152,32 @@ void SettingsFile::forget()
     bytes.clear();
 }
 
+// No file can appear in a missing settings folder before the folder itself
+// does, which changes the folder it lies in: while that one stays as it was,
+// one look at it answers for both.
+bool SettingsFile::parentUnchanged()
+{
+    if (!quietParent.exists)
+        return false;
+    struct stat st;
+    if (::stat(encodedParent.constData(), &st) == 0 && identityOf(st) == quietParent)
+        return true;
+    quietParent = Identity();
+    return false;
+}
+
 // Brings the parse up to what the file holds now.
 void SettingsFile::refresh()
 {
+    if (known && !identity.exists && parentUnchanged())
+        return;
     struct timespec now;
     ::clock_gettime(CLOCK_REALTIME, &now);
     struct stat st;
     Identity current;
     if (::stat(encodedPath.constData(), &st) == 0) {
         current = identityOf(st);
-    } else if (held.isEmpty() && locateAgain()) {
+    } else if (held.isEmpty() && locateAgain(now)) {
         // (Held changes go where the file was when they were made.)
         if (::stat(encodedPath.constData(), &st) == 0)
             current = identityOf(st);
@@ -341,6 +362,7 @@ bool SettingsFile::flush()
     settled = settledAt(identity, now);
     known = written.exists;
     seen = true;
+    quietParent = Identity();
     return true;
 }
 

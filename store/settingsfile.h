@@ -65,7 +65,8 @@ private:
     };
 
     void refresh();
-    bool locateAgain();
+    bool locateAgain(const struct timespec &now);
+    bool parentUnchanged();
     void load();
     void forget();
     bool replaceFile(const QByteArray &text, Identity *written);
@@ -92,6 +93,10 @@ private:
     bool settled = false;
     bool unreadable = false; // there, but not ours to read
     bool seen = false; // the file has been there at this path
+    // The settings folder's own folder, while the settings folder is missing
+    // and that folder has not changed for long enough to tell any change by
+    // its identity; exists is false otherwise.
+    Identity quietParent;
     QVector<QPair<QString, QVariant>> held; // stored, not yet written
     QByteArray lastFailure; // the last write failure reported
     qint64 lastWrittenMs = 0; // modification time of the last version written

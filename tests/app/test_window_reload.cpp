@@ -198,7 +198,7 @@ private slots:
         // Something to reset, stored as a user would, one replacement.
         w.ui->pB_Mute1->click();
         QCOMPARE(replacements.count(), 2);
-        BoxAnswer ok{"This operation initializes all parameters", QMessageBox::Ok};
+        BoxAnswer ok{"This operation initializes all parameters", QMessageBox::Ok, 0, {}};
         std::unique_ptr<ModalWatcher> watcher(answerBoxes(&ok));
         w.findChild<QAction *>("actionSettings_Reset")->trigger();
         QCOMPARE(ok.seen, 1);

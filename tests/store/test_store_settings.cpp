@@ -1091,6 +1091,21 @@ void TestStoreSettings::missingFolderAskedOnce()
     QVERIFY(file.value("Track1/Name", &value));
     QCOMPARE(value.toString(), QStringLiteral("Third"));
     QCOMPARE(asked, 4);
+
+    // A missing folder in a folder that has not changed for a while: a file
+    // made there with its folder, by anyone, is read at the next access.
+    const QString quiet = root.filePath("quiet/ORVANE/file.ini");
+    QVERIFY(QDir().mkpath(root.filePath("quiet")));
+    answer = quiet;
+    QVERIFY(QDir(root.filePath("third")).removeRecursively());
+    QTest::qSleep(150); // past the time in which a change could share its time stamps
+    for (int n = 0; n < 10; ++n)
+        QVERIFY(!file.value("Track1/Name", &value));
+    QCOMPARE(asked, 5);
+    QVERIFY(writeFile(quiet, "[Track1]\nName=Quiet\n"));
+    QVERIFY(file.value("Track1/Name", &value));
+    QCOMPARE(value.toString(), QStringLiteral("Quiet"));
+    QCOMPARE(asked, 5);
 }
 
 // Changes made while a batch lives are read at once and reach the file in one
