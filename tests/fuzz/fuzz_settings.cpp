@@ -1,13 +1,16 @@
 // The settings file as anyone could leave it (hand edits, a damaged disk, a
 // file from another program): the input is written as the settings file and
 // every value the panel reads from it is read, and turned into what would
-// go to the unit. Nothing may crash or step outside a table.
+// go to the unit. Nothing may crash or step outside a table, and every key
+// QSettings finds in the text reads as QSettings reads it.
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
+
+#include <cstdio>
 
 #include "datamanager.h"
 
@@ -82,6 +85,47 @@ void readTrack(DataManager &s, const QString &key)
     Q_UNUSED(compOn);
 }
 
+// The store reads each key of the text as QSettings does (what a key holds
+// as text, as a number and as a flag), but for values streamed in the
+// "@Variant(" and "@DateTime(" forms: the store takes only plain types from
+// those, on purpose.
+void compareWithQSettings(DataManager &s, const QByteArray &text)
+{
+    const QString copy = g_dir->filePath(QStringLiteral("reference.ini"));
+    {
+        QFile file(copy);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            abort();
+        file.write(text);
+    }
+    const bool streamed = text.contains("@Variant(") || text.contains("@DateTime(");
+    // A fresh name each time: QSettings keeps a parse per file name while
+    // the file's size and time stay.
+    static int serial = 0;
+    const QString reference = g_dir->filePath(QStringLiteral("reference%1.ini").arg(++serial % 2));
+    QFile::remove(reference);
+    if (!QFile::rename(copy, reference))
+        abort();
+    QSettings qt(reference, QSettings::IniFormat);
+    qt.setIniCodec("UTF-8");
+    for (const QString &full : qt.allKeys()) {
+        const int slash = full.indexOf('/');
+        const QString group = slash < 0 ? QString() : full.left(slash);
+        const QString key = slash < 0 ? full : full.mid(slash + 1);
+        const QVariant value = qt.value(full, 157);
+        if (streamed && (value.userType() == QMetaType::QVariantList || value.userType() == QMetaType::QVariantMap
+                         || value.userType() == QMetaType::QVariantHash || value.userType() == QMetaType::QStringList
+                         || value.userType() >= QMetaType::User))
+            continue;
+        if (s.loadSettingString(group, key) != qt.value(full).toString()
+            || s.loadSetting(group, key) != static_cast<unsigned short>(value.toInt())
+            || s.loadSettingBool(group, key) != qt.value(full, false).toBool()) {
+            std::fprintf(stderr, "key \"%s\" reads otherwise than QSettings reads it\n", qPrintable(full));
+            abort();
+        }
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
@@ -117,5 +161,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     s.getComputerOutToStereoBus();
     for (const QString &key : trackKeys())
         readTrack(s, key);
+    compareWithQSettings(s, QByteArray(reinterpret_cast<const char *>(data), int(size)));
     return 0;
 }
