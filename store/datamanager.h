@@ -1,6 +1,7 @@
 // The parameter store: every mixer and panel parameter lives in the settings
 // file; every read sees the file as it is on disk, and every change is on
-// disk before the operation returns. What the unit holds is converted to
+// disk before the operation returns (or, inside a SettingsBatch, before the
+// batch ends; reads see it at once all the same). What the unit holds is converted to
 // device values and handed to the device proxy. Called from the GUI thread
 // only.
 #pragma once

@@ -4,7 +4,7 @@
 // change times to the nanosecond), so a file copied, restored or edited over
 // it is read again, whatever times it carries. Every write replaces the file
 // atomically (a temporary beside it, flushed to disk, renamed over it) before
-// it returns.
+// it returns, unless it is asked to wait for a flush.
 #pragma once
 
 #include <QByteArray>
