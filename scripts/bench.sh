@@ -24,16 +24,18 @@ declare -A built
 for run in 1 2 3 4 5; do
   for settings in full empty none; do
     home="$cfg/window-$settings-$run"
-    line=$(XDG_CONFIG_HOME="$home" HOME="$home" ./build/tests/store/bench_window "$settings" 2>/dev/null)
+    line=$(XDG_CONFIG_HOME="$home" HOME="$home" ./build/tests/store/bench_window "$settings" 2>/dev/null |
+           grep construction)
     echo "$settings: $line"
-    built[$settings]+="${line##*: } "
+    ms=${line##*: }
+    built[$settings]+="${ms% ms} "
   done
 done
 median() { tr ' ' '\n' | sed '/^$/d' | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 full=$(echo "${built[full]}" | median)
 for settings in full empty none; do
   m=$(echo "${built[$settings]}" | median)
-  echo "MainWindow construction, $settings: median $m ms, $(awk -v a="${m% ms}" -v b="${full% ms}" 'BEGIN { printf "%.2f", a / b }') x the full file's"
+  echo "MainWindow construction, $settings: median $m ms, $(awk -v a="$m" -v b="$full" 'BEGIN { printf "%.2f", a / b }') x the full file's"
 done
 
 # The panel against the simulated unit as a user starts it (TZ unset; the

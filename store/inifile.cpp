@@ -8,6 +8,8 @@
 #include <QTextCodec>
 #include <QVector>
 
+#include <algorithm>
+
 namespace {
 
 // ---------------------------------------------------------------- bytes
@@ -730,30 +732,51 @@ bool IniDocument::holds(const QString &key, const QVariant &value) const
 
 QByteArray IniDocument::serialize() const
 {
-    // The lines of each section, sections in the order of their names.
-    QMap<QString, QByteArray> sections;
+    // A section's keys follow one another in the order of full keys (they
+    // share the section's name and its '/'), and only keys of the General
+    // section can lie between other sections. So the runs of keys with one
+    // section name, ordered by that name, give the sections in turn.
+    struct Run {
+        QStringRef section;
+        QMap<QString, Entry>::const_iterator first;
+        int count;
+    };
+    QVector<Run> runs;
     int size = 0;
     for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
         const QString &key = it.key();
         if (it->line.isEmpty())
             it->line = keyLine(key, it->value);
-        const int end = sectionEnd(key);
-        sections[end < 0 ? QString() : key.left(end)] += it->line;
         size += it->line.size();
+        const int end = sectionEnd(key);
+        const QStringRef section = end < 0 ? QStringRef() : key.leftRef(end);
+        if (!runs.isEmpty() && runs.last().section == section)
+            ++runs.last().count;
+        else
+            runs.append(Run{section, it, 1});
     }
+    std::stable_sort(runs.begin(), runs.end(), [](const Run &a, const Run &b) { return a.section < b.section; });
+
     QByteArray out;
-    out.reserve(size + sections.size() * 24);
-    for (auto section = sections.cbegin(); section != sections.cend(); ++section) {
-        if (!out.isEmpty())
-            out += '\n';
-        QByteArray header;
-        encodeKey(section.key(), header);
-        if (header.isEmpty())
-            header = "General";
-        else if (qstricmp(header.constData(), "general") == 0)
-            header = "%General";
-        out += '[' + header + "]\n";
-        out += *section;
+    out.reserve(size + runs.size() * 24);
+    for (int r = 0; r < runs.size(); ++r) {
+        const Run &run = runs.at(r);
+        if (r == 0 || runs.at(r - 1).section != run.section) {
+            if (r > 0)
+                out += '\n';
+            QByteArray header;
+            encodeKey(run.section.toString(), header);
+            if (header.isEmpty())
+                header = "General";
+            else if (qstricmp(header.constData(), "general") == 0)
+                header = "%General";
+            out += '[';
+            out += header;
+            out += "]\n";
+        }
+        auto it = run.first;
+        for (int n = 0; n < run.count; ++n, ++it)
+            out += it->line;
     }
     return out;
 }
