@@ -108,10 +108,15 @@ void compareWithQSettings(DataManager &s, const QByteArray &text)
         abort();
     QSettings qt(reference, QSettings::IniFormat);
     qt.setIniCodec("UTF-8");
-    for (const QString &full : qt.allKeys()) {
+    const QStringList keys = qt.allKeys();
+    for (const QString &full : keys) {
         const int slash = full.indexOf('/');
         const QString group = slash < 0 ? QString() : full.left(slash);
         const QString key = slash < 0 ? full : full.mid(slash + 1);
+        // Asked as the store is asked, by group and key: a key line with no
+        // name ("=x") is no key to either.
+        if (key.isEmpty())
+            continue;
         const QVariant value = qt.value(full, 157);
         if (streamed && (value.userType() == QMetaType::QVariantList || value.userType() == QMetaType::QVariantMap
                          || value.userType() == QMetaType::QVariantHash || value.userType() == QMetaType::QStringList
