@@ -203,11 +203,15 @@ QString sectionPrefix(const QByteArray &text, const Statement &s, bool *wellForm
         close = s.end;
     }
     const QByteArray name = text.mid(s.begin + 1, close - s.begin - 1).trimmed();
-    // Compared as C strings, as QSettings compares them.
-    if (qstricmp(name.constData(), "general") == 0)
+    // The whole name counts, NUL bytes and all.
+    const auto named = [&name](const char *word) {
+        const int length = int(qstrlen(word));
+        return name.size() == length && qstrnicmp(name.constData(), word, uint(length)) == 0;
+    };
+    if (named("general"))
         return QString();
-    if (qstricmp(name.constData(), "%general") == 0)
-        return QString::fromLatin1(name.constData() + 1) + QLatin1Char('/');
+    if (named("%general"))
+        return QString::fromLatin1(name.mid(1)) + QLatin1Char('/');
     return decodeKey(name.constData(), 0, name.size()) + QLatin1Char('/');
 }
 

@@ -1316,6 +1316,9 @@ void TestStoreSettings::readAsQSettingsReads_data()
     QTest::newRow("byte order mark before a key") << QByteArray("\xef\xbb\xbfTop=1\n[Track1]\nName=x\n");
     QTest::newRow("byte order mark on a line of its own") << QByteArray("\xef\xbb\xbf\nTop=1\n");
     QTest::newRow("carriage returns") << QByteArray("[Track1]\r\nName=x\r\nMute=true\r\n");
+    // A NUL byte is part of a section's name: these are no General section.
+    QTest::newRow("NUL in section names")
+        << QByteArray("A=1\n[General\0zz]\nB=2\n[%General\0z]\nC=3\n[general]\nD=4\n", 52);
     const char *pieces[] = {"[",   "]",  "=",  "\"", "\\", ";",  ",", "%",  "@",  " ",  "\t",
                             "\n",  "\r", "a",  "B",  "1",  "x",  "#", "U",  "%U00e9", "@@",
                             "@String(", "@ByteArray(", ")", "General", "Track1", "\xc3\xa4", "\x01",
