@@ -113,19 +113,25 @@ void compareWithQSettings(DataManager &s, const QByteArray &text)
         const int slash = full.indexOf('/');
         const QString group = slash < 0 ? QString() : full.left(slash);
         const QString key = slash < 0 ? full : full.mid(slash + 1);
-        // Asked as the store is asked, by group and key: a key line with no
-        // name ("=x") is no key to either.
-        if (key.isEmpty())
+        // A name of slashes alone ("=x" in a section, "\\=x") is no key to
+        // either.
+        if (key.count(QLatin1Char('/')) == key.size())
             continue;
-        const QVariant value = qt.value(full, 157);
+        // Both are asked alike, by group and key.
+        qt.beginGroup(group);
+        const QVariant value = qt.value(key, 157);
+        const QString text = qt.value(key).toString();
+        const bool flag = qt.value(key, false).toBool();
+        qt.endGroup();
         if (streamed && (value.userType() == QMetaType::QVariantList || value.userType() == QMetaType::QVariantMap
                          || value.userType() == QMetaType::QVariantHash || value.userType() == QMetaType::QStringList
                          || value.userType() >= QMetaType::User))
             continue;
-        if (s.loadSettingString(group, key) != qt.value(full).toString()
+        if (s.loadSettingString(group, key) != text
             || s.loadSetting(group, key) != static_cast<unsigned short>(value.toInt())
-            || s.loadSettingBool(group, key) != qt.value(full, false).toBool()) {
-            std::fprintf(stderr, "key \"%s\" reads otherwise than QSettings reads it\n", qPrintable(full));
+            || s.loadSettingBool(group, key) != flag) {
+            std::fprintf(stderr, "key \"%s\" reads otherwise than QSettings reads it\n",
+                         full.toUtf8().toPercentEncoding("/").constData());
             abort();
         }
     }
