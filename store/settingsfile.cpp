@@ -328,7 +328,7 @@ bool SettingsFile::setValues(const QVector<QPair<QString, QVariant>> &values, Wr
     held += values;
     if (when == Write::Later)
         return true;
-    return flush();
+    return writeHeld();
 }
 
 bool SettingsFile::flush()
@@ -336,10 +336,17 @@ bool SettingsFile::flush()
     if (held.isEmpty())
         return true;
     refresh();
+    return writeHeld();
+}
+
+// Writes the document with every held change; the caller has brought it up
+// to the file on disk.
+bool SettingsFile::writeHeld()
+{
     const QVector<QPair<QString, QVariant>> changes = held;
     held.clear();
     if (unreadable || (identity.exists && identity.size > kMaxSize)) {
-        // It became so since the changes were made.
+        // Only after held changes: it became so since they were made.
         std::fprintf(stderr, "settings: %s cannot be replaced now; %d held changes are lost\n",
                      encodedPath.constData(), changes.size());
         known = false;

@@ -67,6 +67,7 @@ private:
     void refresh();
     bool locateAgain(const struct timespec &now);
     bool parentUnchanged();
+    bool writeHeld();
     void load();
     void forget();
     bool replaceFile(const QByteArray &text, Identity *written);

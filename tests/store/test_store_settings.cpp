@@ -1060,9 +1060,13 @@ void TestStoreSettings::missingFolderAskedOnce()
         ++asked;
         return answer;
     });
-    QVariant value;
+    // The name the file holds now, or "-" with no such key.
+    const auto name = [&file] {
+        QVariant value;
+        return file.value("Track1/Name", &value) ? value.toString() : QStringLiteral("-");
+    };
     for (int n = 0; n < 100; ++n)
-        QVERIFY(!file.value("Track1/Name", &value));
+        QCOMPARE(name(), QStringLiteral("-"));
     QCOMPARE(asked, 1);
 
     // Written, the folder is there; gone with its folder, the path is asked
@@ -1073,8 +1077,7 @@ void TestStoreSettings::missingFolderAskedOnce()
     QVERIFY(writeFile(second, "[Track1]\nName=New\n"));
     answer = second;
     QVERIFY(QDir(root.filePath("config/ORVANE")).removeRecursively());
-    QVERIFY(file.value("Track1/Name", &value));
-    QCOMPARE(value.toString(), QStringLiteral("New"));
+    QCOMPARE(name(), QStringLiteral("New"));
     QCOMPARE(asked, 2);
 
     // A folder whose own folder is removed (a test's temporary folder) is
@@ -1084,12 +1087,11 @@ void TestStoreSettings::missingFolderAskedOnce()
     QVERIFY(QDir(root.filePath("elsewhere")).removeRecursively());
     answer = root.filePath("fourth/ORVANE/file.ini");
     QVERIFY(QDir().mkpath(root.filePath("fourth")));
-    QVERIFY(!file.value("Track1/Name", &value)); // the fourth, empty
+    QCOMPARE(name(), QStringLiteral("-")); // the fourth, empty
     QCOMPARE(asked, 3);
     answer = third;
     QVERIFY(QDir(root.filePath("fourth")).removeRecursively());
-    QVERIFY(file.value("Track1/Name", &value));
-    QCOMPARE(value.toString(), QStringLiteral("Third"));
+    QCOMPARE(name(), QStringLiteral("Third"));
     QCOMPARE(asked, 4);
 
     // A missing folder in a folder that has not changed for a while: a file
@@ -1100,11 +1102,10 @@ void TestStoreSettings::missingFolderAskedOnce()
     QVERIFY(QDir(root.filePath("third")).removeRecursively());
     QTest::qSleep(150); // past the time in which a change could share its time stamps
     for (int n = 0; n < 10; ++n)
-        QVERIFY(!file.value("Track1/Name", &value));
+        QCOMPARE(name(), QStringLiteral("-"));
     QCOMPARE(asked, 5);
     QVERIFY(writeFile(quiet, "[Track1]\nName=Quiet\n"));
-    QVERIFY(file.value("Track1/Name", &value));
-    QCOMPARE(value.toString(), QStringLiteral("Quiet"));
+    QCOMPARE(name(), QStringLiteral("Quiet"));
     QCOMPARE(asked, 5);
 }
 
